@@ -1,0 +1,3 @@
+#include "grid/stringgrid.h"
+
+#include <gtest/gtest.h>
