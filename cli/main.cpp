@@ -1,6 +1,64 @@
-#include <cstdio>
+#include "cli/command.h"
+#include "cli/convertcommand.h"
 
-int main() {
-    std::puts("verinox-cli: no commands yet");
-    return 0;
+#include <array>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Subcommand {
+    std::string_view name;
+    std::string_view synopsis;
+    cli::CommandFn run;
+};
+
+// Every subcommand of verinox-cli; `verinox-cli NAME ARGS...` runs the one called NAME.
+constexpr std::array kSubcommands{
+    Subcommand{"convert", cli::kConvertSynopsis, &cli::runConvert},
+};
+
+void printUsage(std::ostream& os) {
+    os << "usage: verinox-cli COMMAND [ARGS...]\n"
+          "       verinox-cli --help | --version\n"
+          "commands:\n";
+    for (const Subcommand& sub : kSubcommands) {
+        os << "  " << sub.synopsis << '\n';
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (args.empty()) {
+        printUsage(std::cerr);
+        return cli::kExitUsage;
+    }
+    const std::string& first = args.front();
+    if (first == "--help" || first == "-h") {
+        printUsage(std::cout);
+        return cli::kExitOk;
+    }
+    if (first == "--version") {
+        std::cout << "verinox-cli " << VERINOX_VERSION << '\n';
+        return cli::kExitOk;
+    }
+    for (const Subcommand& sub : kSubcommands) {
+        if (sub.name == first) {
+            const std::vector<std::string> rest(args.begin() + 1, args.end());
+            try {
+                return sub.run(rest, std::cin, std::cout, std::cerr);
+            } catch (const std::exception& e) {
+                std::cerr << "verinox-cli " << sub.name << ": " << e.what() << '\n';
+                return cli::kExitFailure;
+            }
+        }
+    }
+    std::cerr << "verinox-cli: unknown command \"" << first << "\"\n";
+    printUsage(std::cerr);
+    return cli::kExitUsage;
 }

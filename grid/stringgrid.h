@@ -2,6 +2,7 @@
 
 #include "grid/cellpos.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,9 @@ struct PixelRect {
 //  3. ClickCell on a data cell makes it current (raising as rule 1); on the current cell it
 //     opens the editor instead; OnClick is raised once either way. On a fixed cell it raises
 //     OnFixedCellClick only.
+//     A move raises, in this order: OnSelectCell(target) (canSelect = false cancels the move
+//     and nothing else happens); the open editor closes, writing its cell while the selection
+//     is still the old one; the current cell (and the anchor) change; OnClick.
 //  4. OnSetEditText is raised whenever the editor writes its text into its cell: after every
 //     change of the editor's text, and once more when the editor closes.
 //  5. (Key presses reach the form's handlers through the desktop layer.)
@@ -55,20 +59,24 @@ public:
     [[nodiscard]] int ColCount() const { return m_colCount; }
     // New rows and columns are empty and get the default height and width. Fixed rows or
     // columns that would no longer be fewer than the count are lowered to count - 1; the
-    // current cell and the anchor are clamped into the data cells without raising events.
-    // Counts below 1 throw std::out_of_range.
+    // current cell, the anchor, LeftCol and TopRow are clamped into the data cells without
+    // raising events. An editor open on a cell that disappears is closed without writing.
+    // Counts below 1 throw std::out_of_range. Linear in the number of cells.
     void SetRowCount(int rows);
     void SetColCount(int cols);
 
     [[nodiscard]] int FixedRows() const { return m_fixedRows; }
     [[nodiscard]] int FixedCols() const { return m_fixedCols; }
     // Must stay below the count (std::out_of_range otherwise). The current cell and anchor are
-    // moved onto the first data row/column if they fall into the fixed area (no events).
+    // moved onto the first data row/column if they fall into the fixed area; no select or
+    // click events, but an open editor is closed as on any move of the current cell (rule 4).
     void SetFixedRows(int rows);
     void SetFixedCols(int cols);
 
     // --- cells ----------------------------------------------------------------------------
     [[nodiscard]] const std::u16string& Cells(int col, int row) const;
+    // Setting the cell the open editor is on also shows the new text in the editor (and
+    // clears the editor's undo, as replacing a text box's text does); no OnSetEditText.
     void SetCells(int col, int row, std::u16string text);
     [[nodiscard]] std::int64_t Objects(int col, int row) const;
     void SetObjects(int col, int row, std::int64_t id);
@@ -79,6 +87,7 @@ public:
     // --- widths and heights -----------------------------------------------------------
     [[nodiscard]] int DefaultColWidth() const { return m_defaultColWidth; }
     [[nodiscard]] int DefaultRowHeight() const { return m_defaultRowHeight; }
+    // Negative widths and heights throw std::invalid_argument.
     [[nodiscard]] int ColWidths(int col) const;
     void SetColWidths(int col, int width);
     [[nodiscard]] int RowHeights(int row) const;
@@ -91,15 +100,19 @@ public:
     [[nodiscard]] CellPos Anchor() const { return m_anchor; }
     void SetCol(int col);
     void SetRow(int row);
-    // Moves the current cell and the anchor to (col, row) as one move (rule 1).
+    // Moves the current cell and the anchor to (col, row) as one move (rule 1). A move to the
+    // current cell does nothing.
     void MoveCurrent(int col, int row);
     // Moves the current cell only, keeping the anchor (Shift+arrow); raises as rule 1.
     void ExtendSelection(int col, int row);
     // The rectangle spanned by anchor and current cell, ordered.
     [[nodiscard]] CellRect Selection() const;
+    // Rule 2. Both corners must be data cells (std::out_of_range otherwise, nothing changed).
+    // Closes an open editor (writing its cell) when the current cell changes.
     void SetSelection(CellRect rect);
 
-    // First scrollable column and row shown; kept within the data cells.
+    // First scrollable column and row shown; kept within the data cells (a value in the fixed
+    // area is raised to the first data column or row). The view scrolls; moves do not.
     [[nodiscard]] int LeftCol() const { return m_leftCol; }
     [[nodiscard]] int TopRow() const { return m_topRow; }
     void SetLeftCol(int col);
@@ -108,6 +121,7 @@ public:
     // --- update nesting -------------------------------------------------------------------
     // Changes made between the outermost BeginUpdate and EndUpdate raise one OnInvalidate at
     // the end instead of one per change.
+    // An EndUpdate without a BeginUpdate throws std::logic_error.
     void BeginUpdate();
     void EndUpdate();
     [[nodiscard]] bool Updating() const { return m_updateDepth > 0; }
@@ -115,6 +129,8 @@ public:
     void Invalidate();
 
     // --- mouse ------------------------------------------------------------------------------
+    // A left click (rule 3). A click on the current cell also drops a range selection back to
+    // that cell, as any plain click selects only the cell clicked.
     void ClickCell(int col, int row);
 
     // --- in-place editor ----------------------------------------------------------------------
@@ -158,12 +174,16 @@ private:
     };
 
     [[nodiscard]] std::size_t index(int col, int row) const;
+    [[nodiscard]] bool isDataCell(CellPos p) const;
     void checkCell(int col, int row) const;
     void checkDataCell(int col, int row) const;
+    void checkCol(int col) const;
+    void checkRow(int row) const;
     void moveTo(CellPos target, bool moveAnchor);
     void clampPositions();
     void resize(int cols, int rows);
     void writeEditorToCell();
+    void closeEditor();
 
     int m_defaultColWidth;
     int m_defaultRowHeight;

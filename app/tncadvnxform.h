@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/formhost.h"
+#include "app/memo.h"
+#include "grid/cellpos.h"
+#include "grid/stringgrid.h"
+#include "table/tablemodel.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct ButtonState {
+    std::u16string Caption;
+    bool Enabled = true;
+};
+
+struct CheckBoxState {
+    std::u16string Caption;
+    bool Checked = false;
+};
+
+struct UpDownState {
+    int Position = 0;
+    int Min = 0;
+    int Max = 2;
+    bool Enabled = true;
+};
+
+struct ProgressBarState {
+    int Min = 0;
+    int Max = 100;
+    int Position = 0;
+};
+
+struct MenuItemState {
+    std::u16string Caption;
+    bool Enabled = true;
+};
+
+// The main window, headless: the state of every control as plain data and every handler.
+// The desktop mirrors this state into widgets and calls the handlers from widget events; what
+// only a desktop can do is asked of the FormHost.
+class TncadVNXForm {
+public:
+    explicit TncadVNXForm(FormHost& host);
+    TncadVNXForm(const TncadVNXForm&) = delete;
+    TncadVNXForm& operator=(const TncadVNXForm&) = delete;
+
+    // --- controls -------------------------------------------------------------------------
+    std::u16string Caption = u"Verinox  2023.2.10";
+    ButtonState Button1{u"取得", true};
+    ButtonState Button2{u"更新 (Ctrl+Enter) ", false};
+    ButtonState SpeedButton1{u"UNDO", true};
+    std::u16string Edit1Text = u"0.1"; // the tolerance
+    std::u16string Edit2Text = u"0";   // shows UpDown1's position
+    std::u16string Edit3Text = u"0";   // shows UpDown2's position
+    UpDownState UpDown1;               // fixed rows
+    UpDownState UpDown2;               // fixed columns
+    CheckBoxState CheckBox2{u"Enter:[→]"};
+    CheckBoxState CheckBox3{u"Enter:[↓]"};
+    CheckBoxState CheckBox4{u"a -> A"};
+    grid::StringGrid StringGrid1{40, 20};
+    grid::StringGrid StringGrid2{40, 22}; // the snapshot, never shown
+    Memo Memo1;
+    ProgressBarState ProgressBar1;
+    std::array<std::u16string, 3> StatusPanels{u"", u"", u"入力候補表示 = [Ctrl+Space] / DblClick"};
+    MenuItemState N6{u"更新", false};
+    MenuItemState UNDO1{u"UNDO ( Ctrl + Z )", false};
+
+    // --- fields ---------------------------------------------------------------------------
+    std::int32_t startCol = -1;
+    std::int32_t startRow = -1;
+    std::int32_t moveCol = 0;
+    std::int32_t moveRow = 0;
+    std::int32_t clickCol = 0;
+    std::int32_t edtCol = 0;
+    std::int32_t edtRow = 0;
+    std::int32_t edtColOld = 0;
+    std::int32_t edtRowOld = 0;
+    // The selection that belongs to the snapshot, and the selection at the last edit.
+    grid::CellRect saveRect{};
+    grid::CellRect editRect{};
+
+    // The drawn table behind the grid.
+    table::TableModel Model;
+
+    // --- option handlers ------------------------------------------------------------------
+    // The two Enter-direction boxes exclude each other.
+    void CheckBox2Click();
+    void CheckBox3Click();
+    // The spinners already show their new position; they freeze header rows and columns.
+    void UpDown1Click();
+    void UpDown2Click();
+
+    // --- acquisition ------------------------------------------------------------------------
+    // Rebuilds boundaries and grid from LineAry and TextAry with the tolerance in Edit1,
+    // logs "Yoko = %d, Tate = %d", takes the snapshot and sets the update command's state.
+    void Reconstruct();
+    // The steps that end every acquisition: progress and status panels cleared, the spinners
+    // enabled when the grid has rows or columns to freeze.
+    void CloseAcquisition();
+
+    [[nodiscard]] FormHost& Host() { return m_host; }
+    // Appends one line to the log.
+    void Log(std::u16string_view line);
+
+private:
+    void stateChanged() { m_host.StateChanged(); }
+
+    FormHost& m_host;
+};
+
+} // namespace app

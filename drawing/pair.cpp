@@ -1,0 +1,161 @@
+#include "drawing/pair.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace drawing {
+
+namespace {
+
+constexpr int kCodeTableSize = 1072;
+
+constexpr std::array<bool, kCodeTableSize> makeNumericCodes() {
+    std::array<bool, kCodeTableSize> table{};
+    constexpr int ranges[][2] = {{10, 59},   {60, 79},   {90, 99},   {110, 149},
+                                 {160, 179}, {210, 239}, {270, 299}, {370, 389},
+                                 {400, 409}, {420, 429}, {440, 469}, {1010, 1071}};
+    for (const auto& range : ranges) {
+        for (int code = range[0]; code <= range[1]; ++code) {
+            table[static_cast<std::size_t>(code)] = true;
+        }
+    }
+    return table;
+}
+
+constexpr std::array<bool, kCodeTableSize> kNumericCodes = makeNumericCodes();
+
+bool isBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r'; }
+bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+bool isNumericCode(int code) noexcept {
+    return code >= 0 && code < kCodeTableSize && kNumericCodes[static_cast<std::size_t>(code)];
+}
+
+std::string_view trimBlanks(std::string_view text) noexcept {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isBlank(text[first])) {
+        ++first;
+    }
+    while (last > first && isBlank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+bool looksLikeNumber(std::string_view text) noexcept {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && isBlank(*p)) {
+        ++p;
+    }
+    while (end > p && isBlank(end[-1])) {
+        --end;
+    }
+    if (p < end && (*p == '+' || *p == '-')) {
+        ++p;
+    }
+    bool digits = false;
+    while (p < end && isDigit(*p)) {
+        ++p;
+        digits = true;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        while (p < end && isDigit(*p)) {
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits) {
+        return false;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        if (p == end || !isDigit(*p)) {
+            return false;
+        }
+        while (p < end && isDigit(*p)) {
+            ++p;
+        }
+    }
+    return p == end;
+}
+
+std::optional<double> parseReal(std::string_view text) noexcept {
+    if (!looksLikeNumber(text)) {
+        return std::nullopt;
+    }
+    std::string_view trimmed = trimBlanks(text);
+    if (trimmed.front() == '+') {
+        trimmed.remove_prefix(1);
+    }
+    double value = 0.0;
+    const char* last = trimmed.data() + trimmed.size();
+    auto [ptr, ec] = std::from_chars(trimmed.data(), last, value);
+    if (ec == std::errc::result_out_of_range) {
+        // Underflow to a subnormal or zero is harmless; overflow is not.
+        if (!std::isfinite(value) || std::fabs(value) > 1.0) {
+            return std::nullopt;
+        }
+    } else if (ec != std::errc() || ptr != last) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view text) noexcept {
+    std::string_view trimmed = trimBlanks(text);
+    if (!trimmed.empty() && trimmed.front() == '+') {
+        trimmed.remove_prefix(1);
+    }
+    if (trimmed.empty()) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const char* last = trimmed.data() + trimmed.size();
+    auto [ptr, ec] = std::from_chars(trimmed.data(), last, value);
+    if (ec != std::errc() || ptr != last) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> parseHandle(std::string_view text) noexcept {
+    std::string_view trimmed = trimBlanks(text);
+    if (trimmed.empty()) {
+        return 0;
+    }
+    if (trimmed.size() > 16) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (char c : trimmed) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else {
+            return std::nullopt;
+        }
+        value = (value << 4) | digit;
+    }
+    if (value > static_cast<std::uint64_t>(INT64_MAX)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace drawing

@@ -1,0 +1,35 @@
+# Debian packages the project needs, and a function that installs the missing ones.
+# Sourced by scripts/test and scripts/run.
+
+# Building the core, the command line and the tests.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev
+                libbenchmark-dev)
+# Running the tests: an outside DXF reader, clang for the fuzzer.
+TEST_PACKAGES=(python3 python3-ezdxf clang)
+
+# ensure_packages PKG...: installs those of PKG that are not installed (as root, or via sudo).
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+# The number of parallel build jobs.
+build_jobs() {
+    nproc 2>/dev/null || echo 2
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace zenHanUtil {
+
+enum class Width { Half, Full };
+
+// Maps the whole text to half or full width with the platform's width mapping and replaces it
+// with the result, which may be longer or shorter than the source (ガ takes two code units in
+// half width). An empty text stays empty. Which characters change is the platform's choice; the
+// conversion tables take no part in it.
+//
+// One implementation is compiled per platform: widthmap_icu.cpp uses ICU's width
+// transliterators. Throws std::runtime_error if the platform mapping is unavailable.
+void mapWidth(std::u16string& text, Width target);
+
+} // namespace zenHanUtil
