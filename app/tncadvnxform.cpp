@@ -2,12 +2,148 @@
 
 #include "app/copygrid.h"
 #include "app/text.h"
+#include "table/drawingupdate.h"
+#include "table/harvest.h"
 #include "table/reconstruction.h"
 #include "table/tolerance.h"
+
+#include <cstdio>
 
 namespace app {
 
 TncadVNXForm::TncadVNXForm(FormHost& host) : m_host(host) {}
+
+void TncadVNXForm::AttachCad(cadlink::CadServer& server, cadlink::WindowSystem& windows) {
+    m_cadServer = &server;
+    m_windows = &windows;
+    m_windowLink = std::make_unique<cadlink::CadWindowLink>(windows);
+}
+
+bool TncadVNXForm::cadRunning() {
+    return m_cadServer != nullptr && m_cadServer->IsCadRunning();
+}
+
+// The cancel character: ends a command the user left running in the CAD.
+constexpr char16_t kCancelCommand[] = u"\x0003";
+
+void TncadVNXForm::Button1Click() {
+    if (m_busy) {
+        return;
+    }
+    BusyScope busy(m_busy);
+    // Setting the spinners from here does not change the frozen rows and columns.
+    UpDown1.Position = 0;
+    UpDown2.Position = 0;
+    Edit2Text = u"0";
+    Edit3Text = u"0";
+    stateChanged();
+    if (!cadRunning()) {
+        CloseAcquisition();
+        return;
+    }
+    m_windowLink->SendCadCommand(kCancelCommand);
+    const auto app = m_cadServer->GetActiveApp();
+    const cadlink::WindowHandle cadWindow = app->AppWindow();
+    m_windows->BringToForeground(cadWindow);
+    const auto doc = app->CurrentDrawing();
+    Caption = doc->DrawingName();
+    stateChanged();
+
+    const auto pickSet = table::GetTempSelection(*doc);
+    // However the pick and the harvest end, the temporary selection set is emptied and
+    // removed from the user's drawing.
+    try {
+        pickSet->ClearMembers();
+        const cadlink::PickFilter filter = table::TablePickFilter();
+        if (m_windows->IsMinimized(cadWindow)) {
+            m_windows->RestoreMinimized(cadWindow);
+            m_host.Sleep(500);
+        }
+        m_host.MinimizeWindow();
+        m_windows->BringToForeground(cadWindow);
+        try {
+            pickSet->PickOnScreen(filter);
+        } catch (const std::exception&) {
+            // A cancelled or failed pick leaves whatever the set holds, usually nothing.
+        }
+        m_host.RestoreWindow();
+        Memo1.Clear();
+        const std::int32_t members = pickSet->MemberCount();
+        Log(u"Select = " + Decimal(members));
+        if (members > 0) {
+            harvest(*pickSet, members);
+        }
+    } catch (...) {
+        try {
+            pickSet->ClearMembers();
+            pickSet->DeletePickSet();
+        } catch (const std::exception&) {
+            // The first failure is the one the user needs to see.
+        }
+        throw;
+    }
+    pickSet->ClearMembers();
+    pickSet->DeletePickSet();
+
+    Log(u"Line = " + Decimal(static_cast<std::int64_t>(Model.LineAry.size())) + u", Text = " +
+        Decimal(static_cast<std::int64_t>(Model.TextAry.size())));
+    Reconstruct();
+    CloseAcquisition();
+}
+
+void TncadVNXForm::harvest(cadlink::PickSet& pickSet, std::int32_t members) {
+    const std::uint32_t t0 = m_host.TickCount();
+    ProgressBar1.Max = members;
+    table::HarvestPick(
+        pickSet, members, Model,
+        [&](std::int32_t k) {
+            StatusPanels[0] = u" " + Decimal(k + 1) + u" / " + Decimal(members);
+            ProgressBar1.Position = k + 1;
+            stateChanged();
+            m_host.ProcessMessages();
+        },
+        [&](std::u16string_view line) { Log(line); });
+    ProgressBar1.Position = 0;
+    // The tick count wraps; the unsigned difference is right across the wrap.
+    const std::uint32_t elapsed = m_host.TickCount() - t0;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f sec", elapsed / 1000.0);
+    Log(Ascii(seconds));
+}
+
+void TncadVNXForm::Button2Click() {
+    if (m_busy) {
+        return;
+    }
+    BusyScope busy(m_busy);
+    if (!cadRunning()) {
+        ProgressBar1.Position = 0;
+        stateChanged();
+        return;
+    }
+    m_windowLink->SendCadCommand(kCancelCommand);
+    const auto app = m_cadServer->GetActiveApp();
+    const auto doc = app->CurrentDrawing();
+    ProgressBar1.Max = (StringGrid1.RowCount() - 1) * (StringGrid1.ColCount() - 1);
+    ProgressBar1.Position = 0;
+    const table::UpdateResult result = table::UpdateDrawing(
+        *doc, StringGrid1, Model,
+        [&] {
+            ++ProgressBar1.Position;
+            stateChanged();
+            m_host.ProcessMessages();
+        },
+        [&](std::u16string_view line) { Log(line); });
+    ProgressBar1.Position = 0;
+    CopyGrid(StringGrid1, StringGrid2);
+    Log(u"[更新] 編集 = " + Decimal(result.edited) + u", 追加 = " + Decimal(result.added) +
+        u", 削除 = " + Decimal(result.deleted));
+    if (result.erased) {
+        doc->Regenerate(0);
+    }
+    ProgressBar1.Position = 0;
+    stateChanged();
+}
 
 void TncadVNXForm::Log(std::u16string_view line) {
     Memo1.Add(line);

@@ -2,12 +2,16 @@
 
 #include "app/formhost.h"
 #include "app/memo.h"
+#include "cadlink/automation.h"
+#include "cadlink/windowlink.h"
+#include "cadlink/windowsystem.h"
 #include "grid/cellpos.h"
 #include "grid/stringgrid.h"
 #include "table/tablemodel.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace app {
@@ -95,6 +99,22 @@ public:
     void UpDown1Click();
     void UpDown2Click();
 
+    // --- the CAD --------------------------------------------------------------------------
+    // Where the running CAD is found and the desktop's windows that hold its main window.
+    // Both must outlive the form. Without them the CAD never counts as running.
+    void AttachCad(cadlink::CadServer& server, cadlink::WindowSystem& windows);
+
+    // "取得": the user picks the table in the CAD; its lines and texts become the grid.
+    void Button1Click();
+    // "更新": the grid's changes are written back into the drawing.
+    void Button2Click();
+    // The popup menu's "更新" runs the same.
+    void N6Click() { Button2Click(); }
+
+    // True while a command that lets pending events run is under way; starting another such
+    // command meanwhile does nothing, and the desktop waits for it before closing.
+    [[nodiscard]] bool Busy() const { return m_busy; }
+
     // --- acquisition ------------------------------------------------------------------------
     // Rebuilds boundaries and grid from LineAry and TextAry with the tolerance in Edit1,
     // logs "Yoko = %d, Tate = %d", takes the snapshot and sets the update command's state.
@@ -109,8 +129,26 @@ public:
 
 private:
     void stateChanged() { m_host.StateChanged(); }
+    bool cadRunning();
+    void harvest(cadlink::PickSet& pickSet, std::int32_t members);
+
+    // Marks the form busy for one long command.
+    class BusyScope {
+    public:
+        explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
+        ~BusyScope() { m_busy = false; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        bool& m_busy;
+    };
 
     FormHost& m_host;
+    cadlink::CadServer* m_cadServer = nullptr;
+    cadlink::WindowSystem* m_windows = nullptr;
+    std::unique_ptr<cadlink::CadWindowLink> m_windowLink;
+    bool m_busy = false;
 };
 
 } // namespace app

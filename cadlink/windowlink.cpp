@@ -25,8 +25,8 @@ bool isCadTitle(std::u16string_view title) {
                        [title](std::u16string_view prefix) { return title.starts_with(prefix); });
 }
 
-// The main frame of an MFC application: an "Afx:" class registered with the frame's style
-// bits (":8:"), or the named MDI frame class.
+// An MFC main frame: an "Afx:" class, whose name lists the class style among its fields (":8:"),
+// or the MDI frame class.
 bool isCadFrameClass(std::u16string_view className) {
     return (className.starts_with(u"Afx:") &&
             className.find(u":8:") != std::u16string_view::npos) ||

@@ -16,7 +16,8 @@ namespace cadlink {
 
 class CadWindowLink {
 public:
-    // The desktop reads titles and class names into 255 units, terminator included.
+    // The desktop reads titles and class names into 255 units, terminator included, so only
+    // this many units of a name are ever compared.
     static constexpr std::size_t kNameReadUnits = 254;
     // A command is copied with its terminating zero unit into a buffer of this many units.
     static constexpr std::size_t kCommandBufferUnits = 512;

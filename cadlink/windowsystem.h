@@ -51,6 +51,13 @@ public:
 
     // Posts the null message (wParam 0, lParam 0) and returns without waiting.
     virtual void PostNullMessage(WindowHandle window) = 0;
+
+    // Whether the window is minimised to an icon.
+    virtual bool IsMinimized(WindowHandle window) = 0;
+    // Restores a minimised window from its icon.
+    virtual void RestoreMinimized(WindowHandle window) = 0;
+    // Brings the window to the front and gives it the input focus.
+    virtual void BringToForeground(WindowHandle window) = 0;
 };
 
 } // namespace cadlink

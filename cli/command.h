@@ -13,7 +13,7 @@ inline constexpr int kExitUsage = 2;   // bad arguments or bad input
 
 // One subcommand: its arguments (those after the subcommand's name) and the process's
 // standard streams; returns the exit status. Messages go to `err`, results to `out`.
-using CommandFn = int (*)(const std::vector<std::string>& args, std::istream& in,
-                          std::ostream& out, std::ostream& err);
+using CommandFn = int (*)(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                          std::ostream& err);
 
 } // namespace cli

@@ -1,11 +1,10 @@
 #include "cli/utf8.h"
 
+#include <cstdint>
+#include <limits>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
-
-#include <cstdint>
-#include <limits>
 
 namespace cli {
 

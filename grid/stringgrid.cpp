@@ -62,6 +62,20 @@ void StringGrid::checkDataCell(int col, int row) const {
     }
 }
 
+void StringGrid::checkDataCol(int col) const {
+    checkCol(col);
+    if (col < m_fixedCols) {
+        outOfRange("column ", col, " is a fixed column (", m_fixedCols, " fixed columns)");
+    }
+}
+
+void StringGrid::checkDataRow(int row) const {
+    checkRow(row);
+    if (row < m_fixedRows) {
+        outOfRange("row ", row, " is a fixed row (", m_fixedRows, " fixed rows)");
+    }
+}
+
 void StringGrid::checkCol(int col) const {
     if (col < 0 || col >= m_colCount) {
         outOfRange("column ", col, " is outside 0..", m_colCount - 1);
@@ -236,24 +250,29 @@ void StringGrid::SetRowHeights(int row, int height) {
 
 // --- current cell, anchor, selection ------------------------------------------------------
 
+// SetCol and SetRow check only the coordinate they set: after a selection of a frozen header
+// column the current cell lies in it, and moving down that column must still work.
 void StringGrid::SetCol(int col) {
+    checkDataCol(col);
     moveTo({col, m_current.row}, true);
 }
 
 void StringGrid::SetRow(int row) {
+    checkDataRow(row);
     moveTo({m_current.col, row}, true);
 }
 
 void StringGrid::MoveCurrent(int col, int row) {
+    checkDataCell(col, row);
     moveTo({col, row}, true);
 }
 
 void StringGrid::ExtendSelection(int col, int row) {
+    checkDataCell(col, row);
     moveTo({col, row}, false);
 }
 
 void StringGrid::moveTo(CellPos target, bool moveAnchor) {
-    checkDataCell(target.col, target.row);
     if (target == m_current) {
         return;
     }
@@ -262,7 +281,7 @@ void StringGrid::moveTo(CellPos target, bool moveAnchor) {
         OnSelectCell(target.col, target.row, canSelect);
     }
     // The handler may have resized the grid; a target gone meanwhile is no move.
-    if (!canSelect || !isDataCell(target)) {
+    if (!canSelect || !IsValid(target.col, target.row)) {
         return;
     }
     closeEditor();
@@ -281,8 +300,8 @@ CellRect StringGrid::Selection() const {
 }
 
 void StringGrid::SetSelection(CellRect rect) {
-    checkDataCell(rect.left, rect.top);
-    checkDataCell(rect.right, rect.bottom);
+    checkCell(rect.left, rect.top);
+    checkCell(rect.right, rect.bottom);
     const CellPos anchor{rect.left, rect.top};
     const CellPos current{rect.right, rect.bottom};
     if (anchor == m_anchor && current == m_current) {
@@ -368,7 +387,7 @@ void StringGrid::ClickCell(int col, int row) {
 // --- in-place editor ----------------------------------------------------------------------
 
 void StringGrid::ShowEditor() {
-    if (m_editorOpen) {
+    if (m_editorOpen || !isDataCell(m_current)) {
         return;
     }
     const CellPos cell = m_current;
@@ -411,6 +430,9 @@ void StringGrid::writeEditorToCell() {
 
 void StringGrid::SetEditorText(std::u16string text, bool mergeUndo) {
     ShowEditor();
+    if (!m_editorOpen) {
+        return;
+    }
     // A continued typing run keeps the text from before the run as its undo.
     if (!mergeUndo || !m_editorCanUndo) {
         m_editorUndoText = m_editorText;

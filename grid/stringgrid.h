@@ -47,7 +47,9 @@ struct PixelRect {
 //  5. (Key presses reach the form's handlers through the desktop layer.)
 //  6. DrawCell raises OnDrawCell; the view calls it after its own painting of each cell.
 //
-// Indexes outside the grid throw std::out_of_range; so does making a fixed cell current.
+// Indexes outside the grid throw std::out_of_range; so does a move (SetCol, SetRow, MoveCurrent,
+// ExtendSelection) to a fixed column or row. SetSelection alone may put the current cell into
+// the fixed area: a click on the header of a frozen column selects that column's data rows.
 class StringGrid {
 public:
     static constexpr int kStartCount = 5;
@@ -107,8 +109,9 @@ public:
     void ExtendSelection(int col, int row);
     // The rectangle spanned by anchor and current cell, ordered.
     [[nodiscard]] CellRect Selection() const;
-    // Rule 2. Both corners must be data cells (std::out_of_range otherwise, nothing changed).
-    // Closes an open editor (writing its cell) when the current cell changes.
+    // Rule 2. Both corners must lie in the grid (std::out_of_range otherwise, nothing changed);
+    // fixed cells are allowed. Closes an open editor (writing its cell) when the current cell
+    // changes.
     void SetSelection(CellRect rect);
 
     // First scrollable column and row shown; kept within the data cells (a value in the fixed
@@ -140,12 +143,13 @@ public:
     [[nodiscard]] const std::u16string& EditorText() const { return m_editorText; }
     [[nodiscard]] CellPos EditorCell() const { return m_editorCell; }
     // Opens the editor on the current cell: OnGetEditText, then the editor shows that text.
-    // Does nothing when it is already open.
+    // Does nothing when it is already open or the current cell is a fixed cell.
     void ShowEditor();
     // Writes the editor's text into its cell (OnSetEditText) and closes it. Does nothing when
     // it is closed.
     void HideEditor();
-    // A change of the editor's text (typing). Opens the editor first when it is closed. The
+    // A change of the editor's text (typing). Opens the editor first when it is closed (and
+    // does nothing when it cannot be opened, on a fixed current cell). The
     // text before the change becomes the editor's one-step undo unless mergeUndo is set (for
     // keystrokes that continue the same typing run). Writes the cell and raises OnSetEditText.
     void SetEditorText(std::u16string text, bool mergeUndo = false);
@@ -179,6 +183,8 @@ private:
     void checkDataCell(int col, int row) const;
     void checkCol(int col) const;
     void checkRow(int row) const;
+    void checkDataCol(int col) const;
+    void checkDataRow(int row) const;
     void moveTo(CellPos target, bool moveAnchor);
     void clampPositions();
     void resize(int cols, int rows);

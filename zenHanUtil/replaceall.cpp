@@ -2,8 +2,7 @@
 
 namespace zenHanUtil {
 
-void ReplaceAll(std::u16string& text, std::u16string_view search,
-                std::u16string_view replacement) {
+void ReplaceAll(std::u16string& text, std::u16string_view search, std::u16string_view replacement) {
     if (search.empty() || text.empty()) {
         return;
     }

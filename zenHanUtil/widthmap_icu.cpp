@@ -1,14 +1,13 @@
 #include "zenHanUtil/widthmap.h"
 
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
-#include <unicode/utypes.h>
-
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+#include <unicode/utypes.h>
 
 namespace zenHanUtil {
 
@@ -16,9 +15,8 @@ namespace {
 
 std::unique_ptr<icu::Transliterator> createTransliterator(const char* id) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> result(
-        icu::Transliterator::createInstance(icu::UnicodeString(id, -1, US_INV), UTRANS_FORWARD,
-                                            status));
+    std::unique_ptr<icu::Transliterator> result(icu::Transliterator::createInstance(
+        icu::UnicodeString(id, -1, US_INV), UTRANS_FORWARD, status));
     if (U_FAILURE(status) || !result) {
         throw std::runtime_error(std::string("ICU transliterator \"") + id +
                                  "\" is not available: " + u_errorName(status));

@@ -25,8 +25,12 @@ void applyTable(std::u16string& text, const std::array<std::u16string_view, N>& 
 
 } // namespace
 
-void ZenToHan(std::u16string& text) { mapWidth(text, Width::Half); }
-void HanToZen(std::u16string& text) { mapWidth(text, Width::Full); }
+void ZenToHan(std::u16string& text) {
+    mapWidth(text, Width::Half);
+}
+void HanToZen(std::u16string& text) {
+    mapWidth(text, Width::Full);
+}
 
 void HanKanaToZen(std::u16string& text, const EventPump& pump) {
     applyTable(text, HanKana, ZenKana, pump);

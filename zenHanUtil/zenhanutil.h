@@ -46,9 +46,9 @@ enum class Conversion {
 };
 
 inline constexpr std::array<Conversion, 10> AllConversions{
-    Conversion::ZenToHan,      Conversion::HanToZen,     Conversion::HanKanaToZen,
-    Conversion::HanNumToZen,   Conversion::HanAlphaToZen, Conversion::HanSymToZen,
-    Conversion::ZenKanaToHan,  Conversion::ZenNumToHan,  Conversion::ZenAlphaToHan,
+    Conversion::ZenToHan,     Conversion::HanToZen,      Conversion::HanKanaToZen,
+    Conversion::HanNumToZen,  Conversion::HanAlphaToZen, Conversion::HanSymToZen,
+    Conversion::ZenKanaToHan, Conversion::ZenNumToHan,   Conversion::ZenAlphaToHan,
     Conversion::ZenSymToHan,
 };
 

@@ -198,9 +198,9 @@ TEST(FakeCadTest, PickLeavesPresetResultInTheSet) {
     set->DeletePickSet();
     EXPECT_EQ(cad.PickSetNames(), std::vector<std::u16string>{u"ssOther"});
     EXPECT_EQ(cad.PickSetMembers(u"ssOther"), std::vector<std::int64_t>{l});
-    EXPECT_THROW(set->MemberCount(), CadError);
     const std::vector<std::string> tail(cad.CallLog().end() - 2, cad.CallLog().end());
     EXPECT_EQ(tail, (std::vector<std::string>{"ClearMembers", "DeletePickSet"}));
+    EXPECT_THROW(set->MemberCount(), CadError);
 }
 
 TEST(FakeCadTest, CountsAutomationObjectsUntilReleased) {

@@ -152,14 +152,28 @@ TEST_F(StringGridTest, ShrinkingClampsPositionsSilentlyAndKeepsCells) {
 }
 
 TEST_F(StringGridTest, LargeTableResizesKeepEveryCell) {
-    fill(12, 20000);
-    g.SetColCount(13);
-    g.SetRowCount(20001);
-    g.SetColCount(12);
-    EXPECT_EQ(g.Cells(11, 19999), label(11, 19999));
-    EXPECT_EQ(g.Cells(0, 12345), label(0, 12345));
-    EXPECT_EQ(g.Objects(7, 19999), 19999 * 1000 + 7);
-    EXPECT_EQ(g.Cells(11, 20000), u"");
+    constexpr int kCols = 12;
+    constexpr int kRows = 20000;
+    g.SetColCount(kCols);
+    g.SetRowCount(kRows);
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            g.SetObjects(c, r, 1000 * r + c);
+        }
+    }
+    g.SetCells(11, kRows - 1, u"last");
+    g.SetColCount(kCols + 1);
+    g.SetRowCount(kRows + 1);
+    g.SetColCount(kCols);
+    int wrong = 0;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            wrong += g.Objects(c, r) != 1000 * r + c ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(g.Cells(11, kRows - 1), u"last");
+    EXPECT_EQ(g.Objects(11, kRows), 0);
 }
 
 TEST_F(StringGridTest, EditorOnVanishingCellClosesWithoutWriting) {
@@ -263,6 +277,7 @@ TEST_F(StringGridTest, SetSelectionKeepsCornersAsGivenAndReportsOrdered) {
     // Only a change of the current cell closes the editor.
     g.SetEditorText(u"e");
     events.clear();
+    selectionAtSet.clear();
     g.SetSelection({1, 1, 2, 1});
     EXPECT_TRUE(g.EditorMode());
     g.SetSelection({1, 1, 3, 4});
@@ -271,11 +286,31 @@ TEST_F(StringGridTest, SetSelectionKeepsCornersAsGivenAndReportsOrdered) {
     EXPECT_THAT(selectionAtSet, ElementsAre(CellRect{1, 1, 2, 1}));
 }
 
-TEST_F(StringGridTest, SetSelectionOutsideDataCellsThrowsAndChangesNothing) {
+TEST_F(StringGridTest, SetSelectionOutsideTheGridThrowsAndChangesNothing) {
     g.SetSelection({2, 2, 3, 3});
-    EXPECT_THROW(g.SetSelection({0, 1, 2, 2}), std::out_of_range);
     EXPECT_THROW(g.SetSelection({1, 1, 5, 2}), std::out_of_range);
+    EXPECT_THROW(g.SetSelection({-1, 1, 2, 2}), std::out_of_range);
     EXPECT_EQ(g.Selection(), (CellRect{2, 2, 3, 3}));
+}
+
+// A click on the header of a frozen column selects that column: the current cell then lies
+// in a fixed column, and the Enter moves along that column must still work.
+TEST_F(StringGridTest, SelectionOfFrozenColumnLeavesRowMovesWorking) {
+    g.SetFixedCols(2);
+    g.SetSelection({1, 1, 1, 4});
+    EXPECT_EQ(g.Current(), (CellPos{1, 4}));
+
+    g.ShowEditor(); // a header cell is never edited
+    g.SetEditorText(u"x");
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_EQ(g.Cells(1, 4), u"");
+
+    g.SetRow(1);
+    EXPECT_EQ(g.Current(), (CellPos{1, 1}));
+    EXPECT_THROW(g.SetCol(1), std::out_of_range); // setting a fixed column is still refused
+    g.SetCol(2);
+    EXPECT_EQ(g.Current(), (CellPos{2, 1}));
+    EXPECT_THAT(events, ElementsAre("select(c1,r1)", "click", "select(c2,r1)", "click"));
 }
 
 TEST_F(StringGridTest, ClickOnCurrentCellOpensEditorWithHandlerText) {
@@ -404,8 +439,9 @@ TEST_F(StringGridTest, OutOfRangeErrorsNameTheIndex) {
     const std::vector<Case> cases = {
         {"(c5,r0)", [](StringGrid& s) { (void)s.Cells(5, 0); }},
         {"(c2,r-1)", [](StringGrid& s) { s.SetObjects(2, -1, 1); }},
-        {"(c0,r2)", [](StringGrid& s) { s.SetCol(0); }},
-        {"(c1,r7)", [](StringGrid& s) { s.SetRow(7); }},
+        {"column 0 is a fixed column", [](StringGrid& s) { s.SetCol(0); }},
+        {"row 7", [](StringGrid& s) { s.SetRow(7); }},
+        {"(c2,r0) is a fixed cell", [](StringGrid& s) { s.MoveCurrent(2, 0); }},
         {"(c9,r9)", [](StringGrid& s) { s.ClickCell(9, 9); }},
         {"column 9", [](StringGrid& s) { (void)s.ColWidths(9); }},
         {"row -1", [](StringGrid& s) { s.SetRowHeights(-1, 5); }},

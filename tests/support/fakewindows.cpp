@@ -1,5 +1,6 @@
 #include "support/fakewindows.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -81,6 +82,36 @@ void FakeWindows::PostNullMessage(WindowHandle window) {
     m.kind = FakeMessage::Kind::Null;
     m.window = window;
     m_messages.push_back(std::move(m));
+}
+
+} // namespace support
+
+namespace support {
+
+namespace {
+
+std::string hex(WindowHandle window) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(window));
+    return text;
+}
+
+} // namespace
+
+bool FakeWindows::IsMinimized(WindowHandle window) {
+    const FakeWindow* w = find(window);
+    return w != nullptr && w->alive && w->minimized;
+}
+
+void FakeWindows::RestoreMinimized(WindowHandle window) {
+    m_windowOps.push_back("restore " + hex(window));
+    if (FakeWindow* w = find(window)) {
+        w->minimized = false;
+    }
+}
+
+void FakeWindows::BringToForeground(WindowHandle window) {
+    m_windowOps.push_back("foreground " + hex(window));
 }
 
 } // namespace support

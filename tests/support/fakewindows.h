@@ -20,6 +20,7 @@ struct FakeWindow {
     std::u16string title;
     std::u16string className;
     bool alive = true;
+    bool minimized = false;
 };
 
 struct FakeMessage {
@@ -56,6 +57,12 @@ public:
     void SendCopyData(WindowHandle window, const cadlink::CopyData& data,
                       std::chrono::milliseconds timeout) override;
     void PostNullMessage(WindowHandle window) override;
+    bool IsMinimized(WindowHandle window) override;
+    void RestoreMinimized(WindowHandle window) override;
+    void BringToForeground(WindowHandle window) override;
+
+    // "restore <handle>" and "foreground <handle>" (hexadecimal) in the order they were asked.
+    [[nodiscard]] const std::vector<std::string>& WindowOps() const { return m_windowOps; }
 
 private:
     FakeWindow* find(WindowHandle window);
@@ -64,6 +71,7 @@ private:
     std::vector<FakeMessage> m_messages;
     WindowHandle m_nextHandle = 0x10010;
     int m_enumerations = 0;
+    std::vector<std::string> m_windowOps;
 };
 
 } // namespace support

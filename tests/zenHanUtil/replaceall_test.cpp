@@ -1,7 +1,6 @@
 #include "zenHanUtil/replaceall.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -19,25 +18,26 @@ struct Case {
 TEST(ReplaceAll, Cases) {
     const Case cases[] = {
         {u"abcabc", u"bc", u"X", u"aXaX"},
-        {u"aabb", u"ab", u"", u"ab"},        // the output of a replacement is not scanned again
-        {u"aA", u"A", u"x", u"ax"},          // case-sensitive
-        {u"aaa", u"aa", u"b", u"ba"},        // non-overlapping, leftmost first
-        {u"aaaa", u"aa", u"a", u"aa"},       // shrinking replacement is not rescanned
-        {u"aa", u"a", u"aa", u"aaaa"},       // replacement containing the search string
-        {u"xyz", u"q", u"Q", u"xyz"},        // no occurrence
-        {u"abc", u"", u"X", u"abc"},         // empty search string
-        {u"", u"a", u"X", u""},              // empty text
-        {u"abc", u"abc", u"", u""},          // whole text removed
+        {u"aabb", u"ab", u"", u"ab"},     // the output of a replacement is not scanned again
+        {u"aA", u"A", u"x", u"ax"},       // case-sensitive
+        {u"aaa", u"aa", u"b", u"ba"},     // non-overlapping, leftmost first
+        {u"aaaa", u"aa", u"a", u"aa"},    // shrinking replacement is not rescanned
+        {u"aa", u"a", u"aa", u"aaaa"},    // replacement containing the search string
+        {u"xyz", u"q", u"Q", u"xyz"},     // no occurrence
+        {u"abc", u"", u"X", u"abc"},      // empty search string
+        {u"", u"a", u"X", u""},           // empty text
+        {u"abc", u"abc", u"", u""},       // whole text removed
         {u"ｶﾞｶﾞ", u"ｶﾞ", u"ガ", u"ガガ"}, // two units to one
-        {u"ガカ", u"ガ", u"ｶﾞ", u"ｶﾞカ"},    // one unit to two
-        {u"\U0001F600x\U0001F600", u"\U0001F600", u"y", u"yxy"}, // surrogate pairs compared as units
+        {u"ガカ", u"ガ", u"ｶﾞ", u"ｶﾞカ"}, // one unit to two
+        {u"\U0001F600x\U0001F600", u"\U0001F600", u"y",
+         u"yxy"}, // surrogate pairs compared as units
     };
     for (const Case& c : cases) {
         std::u16string text = c.text;
         ReplaceAll(text, c.search, c.replacement);
-        EXPECT_EQ(text, c.expected) << "text " << testing::PrintToString(std::u16string(c.text))
-                                    << " search "
-                                    << testing::PrintToString(std::u16string(c.search));
+        EXPECT_EQ(text, c.expected)
+            << "text " << testing::PrintToString(std::u16string(c.text)) << " search "
+            << testing::PrintToString(std::u16string(c.search));
     }
 }
 

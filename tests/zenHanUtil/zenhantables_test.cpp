@@ -1,14 +1,13 @@
 #include "zenHanUtil/zenhantables.h"
 
-#include <gtest/gtest.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 namespace {
 
@@ -31,8 +30,8 @@ std::u16string nfkc(std::u16string_view s) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFKCInstance(status);
     EXPECT_TRUE(U_SUCCESS(status));
-    const icu::UnicodeString out = normalizer->normalize(
-        icu::UnicodeString(s.data(), static_cast<int32_t>(s.size())), status);
+    const icu::UnicodeString out =
+        normalizer->normalize(icu::UnicodeString(s.data(), static_cast<int32_t>(s.size())), status);
     EXPECT_TRUE(U_SUCCESS(status));
     return {out.getBuffer(), static_cast<std::size_t>(out.length())};
 }
@@ -100,9 +99,9 @@ TEST(ZenHanTables, SymbolSpecials) {
         char16_t zen;
         char16_t han;
     };
-    for (const Entry& e : {Entry{1, u'\u201D', u'"'}, Entry{6, u'\u2019', u'\''},
-                           Entry{7, u'\u3000', u' '}, Entry{27, u'\u2018', u'`'},
-                           Entry{32, u'\uFFE5', u'\\'}}) {
+    for (const Entry& e :
+         {Entry{1, u'\u201D', u'"'}, Entry{6, u'\u2019', u'\''}, Entry{7, u'\u3000', u' '},
+          Entry{27, u'\u2018', u'`'}, Entry{32, u'\uFFE5', u'\\'}}) {
         EXPECT_EQ(ZenSym[e.index], std::u16string(1, e.zen)) << e.index;
         EXPECT_EQ(HanSym[e.index], std::u16string(1, e.han)) << e.index;
     }

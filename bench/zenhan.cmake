@@ -1,0 +1,3 @@
+verinox_bench(zenhan_bench
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/zenhan_bench.cpp
+    LINKS verinox_zenhan)

@@ -1,0 +1,458 @@
+#include "drawing/document.h"
+
+#include "drawing/dxferror.h"
+#include "drawing/handletable.h"
+#include "drawing/pairreader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace drawing {
+
+struct Document::HeaderVariable {
+    std::string_view name;
+    std::string_view firstValue;
+    std::size_t line = 0; // line of the first value's code line
+    bool hasValue = false;
+};
+
+namespace {
+
+constexpr std::uint32_t kNotAnEntity = 0xFFFFFFFFu;
+constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
+
+enum class Section { Header, Classes, Tables, Blocks, Entities, Objects, Other };
+
+Section sectionOf(std::string_view name) {
+    if (name == "HEADER") {
+        return Section::Header;
+    }
+    if (name == "CLASSES") {
+        return Section::Classes;
+    }
+    if (name == "TABLES") {
+        return Section::Tables;
+    }
+    if (name == "BLOCKS") {
+        return Section::Blocks;
+    }
+    if (name == "ENTITIES") {
+        return Section::Entities;
+    }
+    if (name == "OBJECTS") {
+        return Section::Objects;
+    }
+    return Section::Other;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    for (char c : text.substr(0, 40)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u >= 0x20 && u < 0x7F) ? c : '?';
+    }
+    return out;
+}
+
+// Records that belong to the entity before them rather than standing on their own.
+bool isFollowerRecord(std::string_view type) {
+    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
+}
+
+} // namespace
+
+Document::Document(std::string bytes, std::string name)
+    : m_name(std::move(name)), m_codec("", ""), m_handles(std::make_unique<HandleTable>()) {
+    m_size = bytes.size();
+    m_buffer = std::make_unique_for_overwrite<char[]>(m_size + 1);
+    std::memcpy(m_buffer.get(), bytes.data(), m_size);
+    m_bytes = std::string_view(m_buffer.get(), m_size);
+}
+
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+Document::~Document() = default;
+
+Document Document::fromBytes(std::string bytes, std::string name) {
+    Document document(std::move(bytes), std::move(name));
+    document.index();
+    return document;
+}
+
+Document Document::open(const std::filesystem::path& path) {
+    const std::string name = path.string();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw DxfError(name, 0, std::string("cannot open the file: ") + std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw DxfError(name, 0, "not a regular file");
+    }
+    // Read straight into the document's buffer: the file is the largest thing we hold.
+    Document document(std::string(), name);
+    std::size_t capacity = static_cast<std::size_t>(info.st_size);
+    document.m_buffer = std::make_unique_for_overwrite<char[]>(capacity + 1);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == capacity) {
+            // The file grew while we read it; keep reading.
+            capacity = capacity * 2 + 4096;
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity + 1);
+            std::memcpy(bigger.get(), document.m_buffer.get(), size);
+            document.m_buffer = std::move(bigger);
+        }
+        const ssize_t got = ::read(fd, document.m_buffer.get() + size, capacity - size);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            throw DxfError(name, 0, std::string("cannot read the file: ") + std::strerror(error));
+        }
+        if (got == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    document.m_size = size;
+    document.m_bytes = std::string_view(document.m_buffer.get(), size);
+    document.index();
+    return document;
+}
+
+void Document::index() {
+    if (m_bytes.empty()) {
+        throw DxfError(m_name, 0, "the file is empty");
+    }
+    if (m_bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
+        throw DxfError(m_name, 0,
+                       "binary DXF is not supported; save the drawing as ASCII DXF");
+    }
+
+    const char* const base = m_bytes.data();
+    auto offsetOf = [base](const char* p) { return static_cast<std::size_t>(p - base); };
+
+    PairReader reader(m_bytes, m_name);
+    Pair pair;
+
+    bool inSection = false;
+    Section section = Section::Other;
+    std::string_view sectionName;
+    std::size_t sectionLine = 0;
+
+    // The record (entity, table entry, object ...) being read.
+    bool inRecord = false;
+    std::string_view recordType;
+    std::size_t recordLine = 0;
+    int handleCode = 5;
+    std::int64_t recordHandle = 0;
+    bool recordHandleSeen = false;
+    bool recordIsFollower = false;
+
+    // The entity of ENTITIES being read (its followers extend it).
+    bool inEntity = false;
+    bool entityIsLwPolyline = false;
+    std::int64_t declaredVertices = -1;
+    std::size_t declaredVerticesLine = 0;
+    std::int64_t vertices = 0;
+
+    auto closeRecord = [&]() {
+        if (!inRecord) {
+            return;
+        }
+        inRecord = false;
+        if (recordHandle == 0) {
+            return;
+        }
+        const bool isEntity = section == Section::Entities && !recordIsFollower;
+        const std::uint32_t value =
+            isEntity ? static_cast<std::uint32_t>(m_entities.size() - 1) : kNotAnEntity;
+        if (const HandleTable::Entry* other = m_handles->insert(recordHandle, value, recordLine)) {
+            throw DxfError(m_name, recordLine,
+                           "duplicate handle " + printable(recordType) + " " +
+                               handleText(recordHandle, "") + " (already used at line " +
+                               std::to_string(other->line) + ")");
+        }
+        if (recordHandle > m_maxHandle) {
+            m_maxHandle = recordHandle;
+        }
+        if (isEntity) {
+            m_entities.back().handle = recordHandle;
+        }
+    };
+    auto closeEntity = [&](const char* end) {
+        if (!inEntity) {
+            return;
+        }
+        inEntity = false;
+        m_entities.back().end = offsetOf(end);
+        if (entityIsLwPolyline && declaredVertices >= 0 && declaredVertices != vertices) {
+            throw DxfError(m_name, declaredVerticesLine,
+                           "LWPOLYLINE: group 90 gives " + std::to_string(declaredVertices) +
+                               " vertices but " + std::to_string(vertices) + " follow");
+        }
+    };
+    auto sectionNotClosed = [&](std::size_t line, const std::string& found) {
+        throw DxfError(m_name, line,
+                       found + " inside section " + printable(sectionName) + " (opened at line " +
+                           std::to_string(sectionLine) + "): that section is not closed by ENDSEC");
+    };
+
+    bool first = true;
+    bool sawEof = false;
+    for (;;) {
+        if (first) {
+            try {
+                if (!reader.next(pair)) {
+                    break;
+                }
+            } catch (const DxfError& error) {
+                throw DxfError(m_name, error.line(), "not a DXF file: " + error.reason());
+            }
+            if (pair.code != 0 && pair.code != 999) {
+                throw DxfError(m_name, pair.line,
+                               "not a DXF file: it starts with group code " +
+                                   std::to_string(pair.code) + ", not 0 or 999");
+            }
+            first = false;
+        } else if (!reader.next(pair)) {
+            break;
+        }
+
+        if (pair.code == 0) {
+            closeRecord();
+            const std::string_view type = trimBlanks(pair.value);
+            if (type == "SECTION") {
+                if (inSection) {
+                    sectionNotClosed(pair.line, "SECTION");
+                }
+                Pair namePair;
+                if (!reader.next(namePair) || namePair.code != 2) {
+                    throw DxfError(m_name, pair.line + 2,
+                                   "expected group 2 with the section name after SECTION");
+                }
+                inSection = true;
+                sectionName = trimBlanks(namePair.value);
+                sectionLine = pair.line;
+                section = sectionOf(sectionName);
+                continue;
+            }
+            if (type == "ENDSEC") {
+                if (!inSection) {
+                    throw DxfError(m_name, pair.line, "ENDSEC without a SECTION before it");
+                }
+                closeEntity(pair.begin);
+                inSection = false;
+                continue;
+            }
+            if (type == "EOF") {
+                if (inSection) {
+                    sectionNotClosed(pair.line, "EOF");
+                }
+                sawEof = true;
+                break;
+            }
+            if (!inSection) {
+                throw DxfError(m_name, pair.line,
+                               "expected SECTION or EOF, found \"" + printable(type) + "\"");
+            }
+            if (section == Section::Header || section == Section::Classes ||
+                section == Section::Other) {
+                continue;
+            }
+            inRecord = true;
+            recordType = type;
+            recordLine = pair.line;
+            recordHandle = 0;
+            recordHandleSeen = false;
+            // DIMSTYLE keeps its handle in group 105; its group 5 is an old block name.
+            handleCode = type == "DIMSTYLE" ? 105 : 5;
+            recordIsFollower = false;
+            if (section == Section::Entities) {
+                if (inEntity && isFollowerRecord(type)) {
+                    recordIsFollower = true;
+                } else {
+                    closeEntity(pair.begin);
+                    EntityRecord record;
+                    record.begin = offsetOf(pair.begin);
+                    record.line = pair.line;
+                    m_entities.push_back(record);
+                    inEntity = true;
+                    entityIsLwPolyline = type == "LWPOLYLINE";
+                    declaredVertices = -1;
+                    vertices = 0;
+                }
+            }
+            continue;
+        }
+
+        if (isNumericCode(pair.code) && !looksLikeNumber(pair.value)) {
+            throw DxfError(m_name, pair.line + 1,
+                           "group " + std::to_string(pair.code) + " needs a finite number, found \"" +
+                               printable(pair.value) + "\"");
+        }
+        if (!inSection) {
+            if (pair.code == 999) {
+                continue;
+            }
+            throw DxfError(m_name, pair.line,
+                           "expected 0 SECTION, found group code " + std::to_string(pair.code));
+        }
+        if (section == Section::Header) {
+            if (pair.code == 9) {
+                m_header.push_back(HeaderVariable{trimBlanks(pair.value), {}, 0, false});
+            } else if (!m_header.empty() && !m_header.back().hasValue) {
+                m_header.back().firstValue = pair.value;
+                m_header.back().line = pair.line;
+                m_header.back().hasValue = true;
+            }
+            continue;
+        }
+        if (!inRecord) {
+            continue;
+        }
+        if (pair.code == handleCode && !recordHandleSeen) {
+            recordHandleSeen = true;
+            const std::optional<std::int64_t> handle = parseHandle(pair.value);
+            if (!handle) {
+                throw DxfError(m_name, pair.line + 1,
+                               "handle \"" + printable(pair.value) +
+                                   "\" is not 1 to 16 hexadecimal digits");
+            }
+            recordHandle = *handle;
+            continue;
+        }
+        if (section != Section::Entities || recordIsFollower) {
+            continue;
+        }
+        if (pair.code == 67) {
+            m_entities.back().paperSpace = parseInteger(pair.value).value_or(0) == 1;
+        } else if (entityIsLwPolyline) {
+            if (pair.code == 10) {
+                ++vertices;
+            } else if (pair.code == 90 && declaredVertices < 0) {
+                const std::optional<std::int64_t> count = parseInteger(pair.value);
+                if (!count || *count < 0) {
+                    throw DxfError(m_name, pair.line + 1,
+                                   "LWPOLYLINE: group 90 needs a vertex count, found \"" +
+                                       printable(pair.value) + "\"");
+                }
+                declaredVertices = *count;
+                declaredVerticesLine = pair.line;
+            }
+        }
+    }
+
+    if (!sawEof) {
+        const std::size_t lastLine = reader.line() > 1 ? reader.line() - 1 : 1;
+        if (inSection) {
+            sectionNotClosed(lastLine, "the end of the file");
+        }
+        throw DxfError(m_name, lastLine, "the file ends without \"0 EOF\" (truncated file?)");
+    }
+    m_readEntityCount = m_entities.size();
+
+    const std::optional<std::string_view> version = headerValue("$ACADVER");
+    m_acadVersion = version ? std::string(trimBlanks(*version)) : std::string();
+    const std::optional<std::string_view> codePage = headerValue("$DWGCODEPAGE");
+    try {
+        m_codec = TextCodec(m_acadVersion, codePage ? trimBlanks(*codePage) : std::string_view());
+    } catch (const std::invalid_argument& error) {
+        std::size_t line = 0;
+        for (const HeaderVariable& variable : m_header) {
+            if (variable.name == "$DWGCODEPAGE") {
+                line = variable.line + 1;
+            }
+        }
+        throw DxfError(m_name, line, error.what());
+    }
+    for (const HeaderVariable& variable : m_header) {
+        if (variable.name == "$HANDSEED" && variable.hasValue) {
+            const std::optional<std::int64_t> seed = parseHandle(variable.firstValue);
+            if (!seed) {
+                throw DxfError(m_name, variable.line + 1,
+                               "$HANDSEED \"" + printable(variable.firstValue) +
+                                   "\" is not a hexadecimal handle");
+            }
+            m_handleSeed = *seed;
+            m_handleSeedValue = variable.firstValue;
+            break;
+        }
+    }
+}
+
+std::optional<std::string_view> Document::headerValue(std::string_view variable) const {
+    for (const HeaderVariable& entry : m_header) {
+        if (entry.name == variable && entry.hasValue) {
+            return entry.firstValue;
+        }
+    }
+    return std::nullopt;
+}
+
+const Document::EntityRecord& Document::live(EntityId id) const {
+    if (id >= m_entities.size()) {
+        throw std::out_of_range("no entity " + std::to_string(id) + " in " + m_name);
+    }
+    const EntityRecord& record = m_entities[id];
+    if (record.erased) {
+        throw std::logic_error("entity " + std::to_string(id) + " of " + m_name + " was erased");
+    }
+    return record;
+}
+
+Document::EntityRecord& Document::live(EntityId id) {
+    return const_cast<EntityRecord&>(std::as_const(*this).live(id));
+}
+
+std::string_view Document::bytesOf(const EntityRecord& record) const {
+    if (record.replacement >= 0) {
+        return m_replacements[static_cast<std::size_t>(record.replacement)];
+    }
+    return m_bytes.substr(record.begin, record.end - record.begin);
+}
+
+EntityView Document::entity(EntityId id) const {
+    const EntityRecord& record = live(id);
+    return EntityView(bytesOf(record), record.line, m_name, m_codec);
+}
+
+bool Document::isErased(EntityId id) const {
+    if (id >= m_entities.size()) {
+        throw std::out_of_range("no entity " + std::to_string(id) + " in " + m_name);
+    }
+    return m_entities[id].erased;
+}
+
+bool Document::isModelSpace(EntityId id) const {
+    if (id >= m_entities.size()) {
+        throw std::out_of_range("no entity " + std::to_string(id) + " in " + m_name);
+    }
+    return !m_entities[id].paperSpace;
+}
+
+std::optional<EntityId> Document::findByHandle(std::int64_t handle) const {
+    const HandleTable::Entry* entry = m_handles->find(handle);
+    if (!entry || entry->value == kNotAnEntity || m_entities[entry->value].erased) {
+        return std::nullopt;
+    }
+    return entry->value;
+}
+
+std::vector<EntityId> Document::modelSpaceEntities() const {
+    std::vector<EntityId> ids;
+    ids.reserve(m_entities.size());
+    forEachModelSpaceEntity([&](EntityId id) { ids.push_back(id); });
+    return ids;
+}
+
+} // namespace drawing

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "drawing/entityview.h"
+#include "drawing/point3.h"
+#include "drawing/textcodec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace drawing {
+
+class HandleTable;
+
+// Identifies an entity of the ENTITIES section within one Document. Ids of the entities
+// read are their positions in the file (0, 1, ...); copies get the next free ids. An id
+// stays valid for the document's life, also after its entity is erased.
+using EntityId = std::uint32_t;
+
+// An ASCII DXF drawing held in memory as the bytes read, plus an index of its sections,
+// header variables, entities and handles, plus the edits made since reading.
+//
+// Nothing is lost: write() reproduces the bytes read exactly, except where an edit
+// changed them (an edited entity's own lines, an erased entity's lines, a copy's lines
+// after its source, and $HANDSEED when a copy took a handle).
+//
+// Reading is one pass over the bytes; entity contents are decoded only when a view asks.
+// A Document is used from one thread at a time.
+class Document {
+public:
+    // Reads a drawing file. Throws DxfError (naming the file, the line and the reason)
+    // for a missing, empty, binary, truncated or malformed file; see fromBytes.
+    static Document open(const std::filesystem::path& path);
+
+    // Reads a drawing from bytes; name stands for the file in error messages and is the
+    // default target of save(). Throws DxfError when the bytes are not an ASCII DXF
+    // drawing: a group code that is not an integer, a value that is not a finite number
+    // where DXF stores a number, a truncated pair, a section not closed before the next
+    // one or the end, a missing EOF, a duplicate or malformed handle, an LWPOLYLINE whose
+    // group 90 does not match its vertices, an unknown code page, binary DXF, no bytes.
+    // Bytes after "0 EOF" are kept as they are.
+    static Document fromBytes(std::string bytes, std::string name);
+
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+    ~Document();
+
+    const std::string& name() const noexcept { return m_name; }
+    // $ACADVER ("AC1009" .. "AC1032"), empty when the header has none.
+    std::string_view acadVersion() const noexcept { return m_acadVersion; }
+    const TextCodec& codec() const noexcept { return m_codec; }
+    // The first value of a header variable ("$DWGCODEPAGE"), as written, or nothing.
+    std::optional<std::string_view> headerValue(std::string_view variable) const;
+    // The next free handle: $HANDSEED as read (or as moved by duplicate()), 0 when absent.
+    std::int64_t handleSeed() const noexcept { return m_handleSeed; }
+
+    // Every entity ever in the document (read or copied, erased ones included).
+    std::size_t entityCount() const noexcept { return m_entities.size(); }
+    // A view of a live entity. Throws std::out_of_range for an unknown id and
+    // std::logic_error for an erased one.
+    EntityView entity(EntityId id) const;
+    bool isErased(EntityId id) const;
+    // True for an entity of the ENTITIES section without "67 1" (paper space).
+    bool isModelSpace(EntityId id) const;
+    // The live entity of the ENTITIES section with this handle; nothing for 0, for
+    // handles of other objects (tables, blocks, VERTEX records) and for erased entities.
+    std::optional<EntityId> findByHandle(std::int64_t handle) const;
+    // The live model-space entities in file order, copies right after their sources.
+    std::vector<EntityId> modelSpaceEntities() const;
+    // Calls visit(id) for each live model-space entity in that same order.
+    template <class Visit>
+    void forEachModelSpaceEntity(Visit visit) const;
+
+    // Edits. Each throws std::out_of_range / std::logic_error for an unknown or erased id,
+    // and DxfError when the entity's own data cannot be decoded; on a throw nothing changed.
+
+    // Sets a TEXT's value (group 1), encoded in the drawing's encoding. Throws
+    // std::logic_error when the entity is not a TEXT.
+    void setTextValue(EntityId id, std::u16string_view value);
+    // Moves a TEXT so that its insertion point (10/20/30) becomes point; its alignment
+    // point (11/21/31), when present, moves by the same offset.
+    void setInsertionPoint(EntityId id, const Point3& point);
+    // Moves a TEXT so that its alignment point becomes point (as read by
+    // TextView::alignmentPoint); the insertion point moves by the same offset.
+    void setAlignmentPoint(EntityId id, const Point3& point);
+    // Removes an entity (with its VERTEX/ATTRIB/SEQEND records) from the drawing.
+    void erase(EntityId id);
+    // Copies an entity and places the copy right after it. The copy gets a fresh handle,
+    // not below $HANDSEED and above every handle in the file, and $HANDSEED moves past it
+    // (records belonging to it get fresh handles too). Reactor and extension dictionary
+    // groups are left out of the copy; owner, layer, extended data and the rest are kept.
+    EntityId duplicate(EntityId id);
+    // True when an edit was made since reading.
+    bool isModified() const noexcept { return m_modified; }
+
+    // The drawing's bytes with the edits applied.
+    std::string toBytes() const;
+    // Writes toBytes() to path atomically (see atomicsave.h), keeping the file that was
+    // there as its .bak. Throws SaveError; on failure the target is untouched.
+    void save(const std::filesystem::path& path) const;
+    // save(name()).
+    void save() const { save(std::filesystem::path(m_name)); }
+
+private:
+    struct EntityRecord;
+    struct HeaderVariable;
+
+    Document(std::string bytes, std::string name);
+    void index();
+    const EntityRecord& live(EntityId id) const;
+    EntityRecord& live(EntityId id);
+    std::string_view bytesOf(const EntityRecord& record) const;
+    void replaceBytes(EntityId id, std::string bytes);
+    void movePoint(EntityId id, const Point3& point, bool byAlignment);
+    std::int64_t takeFreshHandle();
+    std::string handleText(std::int64_t handle, std::string_view like) const;
+    std::vector<std::string_view> pieces() const;
+
+    std::string m_name;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_size = 0;
+    std::string_view m_bytes;
+    std::string m_acadVersion;
+    TextCodec m_codec;
+    std::vector<HeaderVariable> m_header;
+    std::vector<EntityRecord> m_entities;
+    std::size_t m_readEntityCount = 0;
+    std::unique_ptr<HandleTable> m_handles;
+    std::int64_t m_maxHandle = 0;
+    std::int64_t m_handleSeed = 0;
+    std::string_view m_handleSeedValue;
+    bool m_handleSeedMoved = false;
+    std::string m_handleSeedText;
+    // Bytes of edited entities and copies; a deque keeps them in place as it grows.
+    std::deque<std::string> m_replacements;
+    // Copies placed after an entity read from the file, in order.
+    std::unordered_map<EntityId, std::vector<EntityId>> m_copiesAfter;
+    bool m_modified = false;
+};
+
+struct Document::EntityRecord {
+    std::size_t begin = 0; // byte range in the bytes read (for copies: the source's)
+    std::size_t end = 0;
+    std::size_t line = 0; // line of the "0 TYPE" pair
+    std::int64_t handle = 0;
+    std::int32_t replacement = -1; // index into m_replacements, or -1
+    EntityId anchor = 0;           // for copies: the entity read from the file they follow
+    bool paperSpace = false;
+    bool erased = false;
+    bool copy = false;
+    bool hasCopies = false;
+};
+
+template <class Visit>
+void Document::forEachModelSpaceEntity(Visit visit) const {
+    for (EntityId id = 0; id < m_readEntityCount; ++id) {
+        const EntityRecord& record = m_entities[id];
+        if (!record.erased && !record.paperSpace) {
+            visit(id);
+        }
+        if (record.hasCopies) {
+            for (EntityId copyId : m_copiesAfter.at(id)) {
+                const EntityRecord& copy = m_entities[copyId];
+                if (!copy.erased && !copy.paperSpace) {
+                    visit(copyId);
+                }
+            }
+        }
+    }
+}
+
+} // namespace drawing

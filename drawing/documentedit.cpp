@@ -1,0 +1,302 @@
+// Edits of a Document: each rewrites the bytes of the one entity it names (or adds a
+// copy), splicing new values into the entity's pairs so that every other byte stays as
+// read.
+
+#include "drawing/document.h"
+
+#include "drawing/dxferror.h"
+#include "drawing/handletable.h"
+#include "drawing/pairreader.h"
+#include "drawing/textview.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace drawing {
+
+namespace {
+
+// A change to an entity's bytes: replace [begin, end) (offsets into the bytes) by text.
+struct Splice {
+    std::size_t begin;
+    std::size_t end;
+    std::string text;
+};
+
+std::string applySplices(std::string_view bytes, std::vector<Splice> splices) {
+    std::sort(splices.begin(), splices.end(),
+              [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+    std::string out;
+    out.reserve(bytes.size() + 64);
+    std::size_t cursor = 0;
+    for (const Splice& splice : splices) {
+        out.append(bytes.substr(cursor, splice.begin - cursor));
+        out.append(splice.text);
+        cursor = splice.end;
+    }
+    out.append(bytes.substr(cursor));
+    return out;
+}
+
+// The range of a value without the blanks around it, so that padding is kept.
+std::pair<std::size_t, std::size_t> trimmedValueRange(std::string_view bytes, const Pair& pair) {
+    const std::string_view trimmed = trimBlanks(pair.value);
+    const std::size_t begin = static_cast<std::size_t>(trimmed.data() - bytes.data());
+    if (trimmed.empty()) {
+        const std::size_t at = static_cast<std::size_t>(pair.value.data() - bytes.data());
+        return {at, at};
+    }
+    return {begin, begin + trimmed.size()};
+}
+
+std::size_t offsetIn(std::string_view bytes, const char* p) {
+    return static_cast<std::size_t>(p - bytes.data());
+}
+
+// A real as DXF writers write them: the shortest text that reads back as the same
+// double, always with a decimal point or exponent so that it reads as a real.
+std::string formatReal(double value) {
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    if (text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
+bool hasLowerHex(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; });
+}
+
+} // namespace
+
+std::string Document::handleText(std::int64_t handle, std::string_view like) const {
+    char buffer[17];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, handle, 16);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    // Handles are written in upper case unless the file writes them in lower case.
+    if (!hasLowerHex(like)) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](char c) { return (c >= 'a' && c <= 'f') ? static_cast<char>(c - 32) : c; });
+    }
+    return text;
+}
+
+void Document::replaceBytes(EntityId id, std::string bytes) {
+    EntityRecord& record = m_entities[id];
+    if (record.replacement >= 0) {
+        m_replacements[static_cast<std::size_t>(record.replacement)] = std::move(bytes);
+    } else {
+        record.replacement = static_cast<std::int32_t>(m_replacements.size());
+        m_replacements.push_back(std::move(bytes));
+    }
+    m_modified = true;
+}
+
+void Document::setTextValue(EntityId id, std::u16string_view value) {
+    const EntityView view = entity(id);
+    if (view.typeName() != "TEXT") {
+        throw std::logic_error("entity " + std::to_string(id) + " is a " +
+                               std::string(view.typeName()) + ", not a TEXT");
+    }
+    const std::string encoded = m_codec.encode(value);
+    const std::string_view bytes = view.bytes();
+    const std::optional<Pair> valuePair = view.find(1);
+    std::vector<Splice> splices;
+    if (valuePair) {
+        const std::size_t begin = offsetIn(bytes, valuePair->value.data());
+        splices.push_back({begin, begin + valuePair->value.size(), encoded});
+    } else {
+        // A TEXT without group 1 (an empty text from a lax writer): add it after the
+        // type pair, in the style of that pair's lines.
+        PairReader reader(bytes, m_name, view.firstLine());
+        Pair typePair;
+        reader.next(typePair);
+        const std::string_view codeLine(typePair.begin,
+                                        static_cast<std::size_t>(typePair.value.data() - typePair.begin));
+        const std::string_view lineEnd(typePair.value.data() + typePair.value.size(),
+                                       static_cast<std::size_t>(typePair.end - typePair.value.data()) -
+                                           typePair.value.size());
+        std::string inserted(codeLine);
+        std::replace(inserted.begin(), inserted.end(), '0', '1');
+        inserted += encoded;
+        inserted += lineEnd.empty() ? std::string_view("\n") : lineEnd;
+        const std::size_t at = offsetIn(bytes, typePair.end);
+        splices.push_back({at, at, std::move(inserted)});
+    }
+    replaceBytes(id, applySplices(bytes, std::move(splices)));
+}
+
+void Document::setInsertionPoint(EntityId id, const Point3& point) { movePoint(id, point, false); }
+
+void Document::setAlignmentPoint(EntityId id, const Point3& point) { movePoint(id, point, true); }
+
+void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
+    const TextView text(entity(id));
+    if (text.typeName() != "TEXT") {
+        throw std::logic_error("entity " + std::to_string(id) + " is a " +
+                               std::string(text.typeName()) + ", not a TEXT");
+    }
+    const std::string_view bytes = text.bytes();
+    // The first pair of each coordinate group: 10/20/30 and 11/21/31.
+    std::optional<Pair> groups[2][3];
+    text.forEachPair([&](const Pair& pair) {
+        for (int which = 0; which < 2; ++which) {
+            for (int axis = 0; axis < 3; ++axis) {
+                if (pair.code == 10 + which + axis * 10 && !groups[which][axis]) {
+                    groups[which][axis] = pair;
+                }
+            }
+        }
+        return true;
+    });
+    if (!groups[0][0]) {
+        text.fail(text.firstLine(), "the text has no insertion point (group 10)");
+    }
+    const bool hasAlign = groups[1][0].has_value();
+    const Point3 from = byAlignment ? text.alignmentPoint() : text.insertionPoint();
+    const double delta[3] = {point.x - from.x, point.y - from.y, point.z - from.z};
+
+    std::vector<Splice> splices;
+    for (int which = 0; which < (hasAlign ? 2 : 1); ++which) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::optional<Pair>& pair = groups[which][axis];
+            if (pair) {
+                const double moved = text.real(*pair) + delta[axis];
+                const auto [begin, end] = trimmedValueRange(bytes, *pair);
+                splices.push_back({begin, end, formatReal(moved)});
+            } else if (axis == 2 && delta[2] != 0.0 && groups[which][1]) {
+                // No z stored (0): add one after the y pair, in that pair's style.
+                const Pair& y = *groups[which][1];
+                std::string line(y.begin, static_cast<std::size_t>(y.value.data() - y.begin));
+                const std::size_t digit = line.find('2');
+                if (digit == std::string::npos) {
+                    continue;
+                }
+                line[digit] = '3';
+                line += formatReal(delta[2]);
+                const std::string_view rest(y.value.data() + y.value.size(),
+                                            static_cast<std::size_t>(y.end - y.value.data()) -
+                                                y.value.size());
+                line += rest.empty() ? std::string_view("\n") : rest;
+                const std::size_t at = offsetIn(bytes, y.end);
+                splices.push_back({at, at, std::move(line)});
+            }
+        }
+    }
+    replaceBytes(id, applySplices(bytes, std::move(splices)));
+}
+
+void Document::erase(EntityId id) {
+    EntityRecord& record = live(id);
+    record.erased = true;
+    m_modified = true;
+}
+
+std::int64_t Document::takeFreshHandle() {
+    // Not below the seed, and above every handle in the file: writers do not always keep
+    // $HANDSEED right, and a reused handle makes CAD programs reject the file.
+    const std::int64_t handle = std::max(m_handleSeed, m_maxHandle + 1);
+    m_maxHandle = handle;
+    if (!m_handleSeedValue.empty()) {
+        m_handleSeed = handle + 1;
+        m_handleSeedMoved = true;
+        m_handleSeedText = handleText(m_handleSeed, m_handleSeedValue);
+    }
+    return handle;
+}
+
+EntityId Document::duplicate(EntityId id) {
+    const EntityView view = entity(id);
+    const std::string_view bytes = view.bytes();
+    const std::int64_t sourceHandle = view.handle();
+
+    std::string copy;
+    copy.reserve(bytes.size());
+    PairReader reader(bytes, m_name, view.firstLine());
+    Pair pair;
+    bool mainRecord = true;
+    bool first = true;
+    bool handleSeen = false;
+    bool skipping = false;
+    std::int64_t copyHandle = 0;
+    std::vector<std::int64_t> newHandles;
+    while (reader.next(pair)) {
+        const std::string_view value = trimBlanks(pair.value);
+        if (pair.code == 0) {
+            mainRecord = first;
+            first = false;
+            handleSeen = false;
+            skipping = false;
+        }
+        if (skipping) {
+            if (pair.code == 102 && value == "}") {
+                skipping = false;
+            }
+            continue;
+        }
+        if (pair.code == 102 && (value == "{ACAD_REACTORS" || value == "{ACAD_XDICTIONARY")) {
+            // These point at objects that belong to the source, not to the copy.
+            skipping = true;
+            continue;
+        }
+        const std::string_view pairBytes(pair.begin, static_cast<std::size_t>(pair.end - pair.begin));
+        if (pair.code == 5 && !handleSeen) {
+            handleSeen = true;
+            const std::optional<std::int64_t> old = parseHandle(pair.value);
+            if (old && *old != 0) {
+                const std::int64_t fresh = takeFreshHandle();
+                newHandles.push_back(fresh);
+                if (mainRecord) {
+                    copyHandle = fresh;
+                }
+                const auto [begin, end] = trimmedValueRange(pairBytes, pair);
+                copy.append(pairBytes.substr(0, begin));
+                copy.append(handleText(fresh, value));
+                copy.append(pairBytes.substr(end));
+                continue;
+            }
+        }
+        if (pair.code == 330 && !mainRecord && copyHandle != 0 &&
+            parseHandle(pair.value).value_or(0) == sourceHandle) {
+            // VERTEX/ATTRIB/SEQEND records are owned by the copy, not by the source.
+            const auto [begin, end] = trimmedValueRange(pairBytes, pair);
+            copy.append(pairBytes.substr(0, begin));
+            copy.append(handleText(copyHandle, value));
+            copy.append(pairBytes.substr(end));
+            continue;
+        }
+        copy.append(pairBytes);
+    }
+
+    const EntityRecord source = m_entities[id];
+    EntityRecord record;
+    record.begin = source.begin;
+    record.end = source.end;
+    record.line = source.line;
+    record.handle = copyHandle;
+    record.paperSpace = source.paperSpace;
+    record.copy = true;
+    record.anchor = source.copy ? source.anchor : id;
+    const auto copyId = static_cast<EntityId>(m_entities.size());
+    m_entities.push_back(record);
+    replaceBytes(copyId, std::move(copy));
+
+    std::vector<EntityId>& after = m_copiesAfter[record.anchor];
+    auto position = after.begin();
+    if (source.copy) {
+        position = std::find(after.begin(), after.end(), id) + 1;
+    }
+    after.insert(position, copyId);
+    m_entities[record.anchor].hasCopies = true;
+
+    for (std::size_t i = 0; i < newHandles.size(); ++i) {
+        m_handles->insert(newHandles[i], i == 0 && copyHandle != 0 ? copyId : 0xFFFFFFFFu,
+                          source.line);
+    }
+    return copyId;
+}
+
+} // namespace drawing

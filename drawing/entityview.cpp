@@ -1,0 +1,259 @@
+#include "drawing/entityview.h"
+
+#include "drawing/dxferror.h"
+#include "drawing/lineview.h"
+#include "drawing/polylineview.h"
+#include "drawing/textcodec.h"
+#include "drawing/textview.h"
+
+#include <array>
+#include <utility>
+
+namespace drawing {
+
+namespace {
+
+std::string printable(std::string_view text) {
+    std::string out;
+    for (char c : text.substr(0, 40)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u >= 0x20 && u < 0x7F) ? c : '?';
+    }
+    return out;
+}
+
+} // namespace
+
+EntityView::EntityView(std::string_view bytes, std::size_t firstLine, const std::string& fileName,
+                       const TextCodec& codec)
+    : m_bytes(bytes), m_firstLine(firstLine), m_fileName(&fileName), m_codec(&codec) {}
+
+std::string_view EntityView::typeName() const {
+    PairReader reader(m_bytes, *m_fileName, m_firstLine);
+    Pair pair;
+    if (!reader.next(pair)) {
+        return {};
+    }
+    return trimBlanks(pair.value);
+}
+
+std::string EntityView::className() const {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 27> known{{
+        {"LINE", "AcDbLine"},
+        {"LWPOLYLINE", "AcDbPolyline"},
+        {"TEXT", "AcDbText"},
+        {"XLINE", "AcDbXline"},
+        {"RAY", "AcDbRay"},
+        {"SPLINE", "AcDbSpline"},
+        {"MLINE", "AcDbMline"},
+        {"CIRCLE", "AcDbCircle"},
+        {"ARC", "AcDbArc"},
+        {"ELLIPSE", "AcDbEllipse"},
+        {"POINT", "AcDbPoint"},
+        {"MTEXT", "AcDbMText"},
+        {"INSERT", "AcDbBlockReference"},
+        {"ATTDEF", "AcDbAttributeDefinition"},
+        {"ATTRIB", "AcDbAttribute"},
+        {"DIMENSION", "AcDbDimension"},
+        {"HATCH", "AcDbHatch"},
+        {"SOLID", "AcDbTrace"},
+        {"TRACE", "AcDbTrace"},
+        {"3DFACE", "AcDbFace"},
+        {"3DSOLID", "AcDb3dSolid"},
+        {"LEADER", "AcDbLeader"},
+        {"MULTILEADER", "AcDbMLeader"},
+        {"VIEWPORT", "AcDbViewport"},
+        {"IMAGE", "AcDbRasterImage"},
+        {"ACAD_TABLE", "AcDbTable"},
+        {"REGION", "AcDbRegion"},
+    }};
+    const std::string_view type = typeName();
+    for (const auto& [name, className] : known) {
+        if (name == type) {
+            return std::string(className);
+        }
+    }
+    if (type == "POLYLINE") {
+        // Flag 8 marks a 3D polyline; 16 and 64 are meshes, which the tool never reads.
+        const std::int64_t flags = integerOr(70, 0);
+        if (flags & 16) {
+            return "AcDbPolygonMesh";
+        }
+        if (flags & 64) {
+            return "AcDbPolyFaceMesh";
+        }
+        return (flags & 8) ? "AcDb3dPolyline" : "AcDb2dPolyline";
+    }
+    std::string name = "AcDb";
+    bool first = true;
+    for (char c : type) {
+        if (!first && c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        name += c;
+        first = false;
+    }
+    return name;
+}
+
+std::int64_t EntityView::handle() const {
+    const std::optional<Pair> pair = find(5);
+    if (!pair) {
+        return 0;
+    }
+    const std::optional<std::int64_t> handle = parseHandle(pair->value);
+    if (!handle) {
+        fail(pair->line, "handle \"" + printable(pair->value) + "\" is not a hexadecimal handle");
+    }
+    return *handle;
+}
+
+std::optional<Pair> EntityView::find(int code) const {
+    std::optional<Pair> found;
+    forEachPair([&](const Pair& pair) {
+        if (pair.code == code) {
+            found = pair;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+double EntityView::real(const Pair& pair) const {
+    const std::optional<double> value = parseReal(pair.value);
+    if (!value) {
+        fail(pair.line, "group " + std::to_string(pair.code) + " needs a finite number, found \"" +
+                            printable(pair.value) + "\"");
+    }
+    return *value;
+}
+
+std::int64_t EntityView::integer(const Pair& pair) const {
+    const std::optional<std::int64_t> value = parseInteger(pair.value);
+    if (!value) {
+        fail(pair.line, "group " + std::to_string(pair.code) + " needs an integer, found \"" +
+                            printable(pair.value) + "\"");
+    }
+    return *value;
+}
+
+double EntityView::realOr(int code, double fallback) const {
+    const std::optional<Pair> pair = find(code);
+    return pair ? real(*pair) : fallback;
+}
+
+std::int64_t EntityView::integerOr(int code, std::int64_t fallback) const {
+    const std::optional<Pair> pair = find(code);
+    return pair ? integer(*pair) : fallback;
+}
+
+std::optional<Point3> EntityView::point(int code) const {
+    std::optional<Point3> result;
+    bool seenY = false;
+    bool seenZ = false;
+    forEachPair([&](const Pair& pair) {
+        if (pair.code == code && !result) {
+            result = Point3{real(pair), 0.0, 0.0};
+        } else if (pair.code == code + 10 && result && !seenY) {
+            result->y = real(pair);
+            seenY = true;
+        } else if (pair.code == code + 20 && result && !seenZ) {
+            result->z = real(pair);
+            seenZ = true;
+            return false;
+        } else if (result && seenY && pair.code != code + 20) {
+            return false;
+        }
+        return true;
+    });
+    return result;
+}
+
+void EntityView::fail(std::size_t line, const std::string& reason) const {
+    throw DxfError(*m_fileName, line, std::string(typeName()) + ": " + reason);
+}
+
+std::vector<Point3> PolylineView::vertices() const {
+    std::vector<Point3> result;
+    std::optional<Pair> countPair;
+    double elevation = 0.0;
+    forEachPair([&](const Pair& pair) {
+        switch (pair.code) {
+        case 90:
+            countPair = pair;
+            break;
+        case 38:
+            elevation = real(pair);
+            break;
+        case 10:
+            result.push_back(Point3{real(pair), 0.0, 0.0});
+            break;
+        case 20:
+            if (!result.empty()) {
+                result.back().y = real(pair);
+            }
+            break;
+        default:
+            break;
+        }
+        return true;
+    });
+    for (Point3& vertex : result) {
+        vertex.z = elevation;
+    }
+    if (countPair) {
+        const std::int64_t count = integer(*countPair);
+        if (count != static_cast<std::int64_t>(result.size())) {
+            fail(countPair->line, "group 90 gives " + std::to_string(count) + " vertices but " +
+                                      std::to_string(result.size()) + " follow");
+        }
+    }
+    return result;
+}
+
+std::u16string TextView::value() const {
+    const std::optional<Pair> pair = find(1);
+    return pair ? codec().decode(pair->value) : std::u16string();
+}
+
+Point3 TextView::alignmentPoint() const {
+    const std::optional<Point3> align = point(11);
+    return align ? *align : insertionPoint();
+}
+
+int alignCodeFor(int horizontal, int vertical) noexcept {
+    if (horizontal >= 3 && horizontal <= 5) {
+        return horizontal;
+    }
+    if (horizontal < 0 || horizontal > 2) {
+        return 0;
+    }
+    switch (vertical) {
+    case 0:
+        return horizontal;
+    case 3:
+        return 6 + horizontal;
+    case 2:
+        return 9 + horizontal;
+    case 1:
+        return 12 + horizontal;
+    default:
+        return 0;
+    }
+}
+
+int TextView::alignCode() const {
+    return alignCodeFor(horizontalAlignment(), verticalAlignment());
+}
+
+Point3 TextView::positionPoint() const {
+    if (alignCode() != 0) {
+        if (const std::optional<Point3> align = point(11)) {
+            return *align;
+        }
+    }
+    return insertionPoint();
+}
+
+} // namespace drawing

@@ -1,0 +1,104 @@
+#include "drawing/pick.h"
+
+#include "drawing/lineview.h"
+#include "drawing/polylineview.h"
+#include "drawing/textview.h"
+
+#include <algorithm>
+
+namespace drawing {
+
+PickRect::PickRect(const Point3& corner1, const Point3& corner2)
+    : m_minX(std::min(corner1.x, corner2.x)), m_minY(std::min(corner1.y, corner2.y)),
+      m_maxX(std::max(corner1.x, corner2.x)), m_maxY(std::max(corner1.y, corner2.y)) {}
+
+bool PickRect::contains(double x, double y) const noexcept {
+    return x >= m_minX && x <= m_maxX && y >= m_minY && y <= m_maxY;
+}
+
+bool PickRect::touchesSegment(const Point3& a, const Point3& b) const noexcept {
+    // Liang-Barsky: clip the segment's parameter range [0, 1] against each slab.
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    auto clip = [&](double p, double q) {
+        if (p == 0.0) {
+            return q >= 0.0; // parallel to this edge: inside its slab or not at all
+        }
+        const double t = q / p;
+        if (p < 0.0) {
+            if (t > t1) {
+                return false;
+            }
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) {
+                return false;
+            }
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    return clip(-dx, a.x - m_minX) && clip(dx, m_maxX - a.x) && clip(-dy, a.y - m_minY) &&
+           clip(dy, m_maxY - a.y) && t0 <= t1;
+}
+
+namespace {
+
+bool selected(const EntityView& entity, PickMode mode, const PickRect& rect) {
+    const std::string_view type = entity.typeName();
+    if (type == "TEXT") {
+        const Point3 p = TextView(entity).positionPoint();
+        return rect.contains(p.x, p.y);
+    }
+    if (type == "LINE") {
+        const LineView line(entity);
+        const Point3 a = line.startPoint();
+        const Point3 b = line.endPoint();
+        if (mode == PickMode::Window) {
+            return rect.contains(a.x, a.y) && rect.contains(b.x, b.y);
+        }
+        return rect.touchesSegment(a, b);
+    }
+    if (type == "LWPOLYLINE") {
+        const PolylineView polyline(entity);
+        const std::vector<Point3> vertices = polyline.vertices();
+        if (vertices.empty()) {
+            return false;
+        }
+        if (mode == PickMode::Window) {
+            return std::all_of(vertices.begin(), vertices.end(),
+                               [&](const Point3& v) { return rect.contains(v.x, v.y); });
+        }
+        if (vertices.size() == 1) {
+            return rect.contains(vertices[0].x, vertices[0].y);
+        }
+        for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+            if (rect.touchesSegment(vertices[i], vertices[i + 1])) {
+                return true;
+            }
+        }
+        return polyline.isClosed() && rect.touchesSegment(vertices.back(), vertices.front());
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<EntityId> pick(const Document& document, const TypeFilter& filter, PickMode mode,
+                           const PickRect& rect) {
+    std::vector<EntityId> picked;
+    document.forEachModelSpaceEntity([&](EntityId id) {
+        const EntityView entity = document.entity(id);
+        if (!filter.matches(entity.typeName())) {
+            return;
+        }
+        if (mode == PickMode::All || selected(entity, mode, rect)) {
+            picked.push_back(id);
+        }
+    });
+    return picked;
+}
+
+} // namespace drawing

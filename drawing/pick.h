@@ -1,0 +1,45 @@
+#pragma once
+
+#include "drawing/document.h"
+#include "drawing/point3.h"
+#include "drawing/typefilter.h"
+
+#include <vector>
+
+namespace drawing {
+
+enum class PickMode {
+    All,      // every model-space entity the filter lets through
+    Window,   // ... lying entirely inside the rectangle
+    Crossing, // ... inside the rectangle or crossing its edges
+};
+
+// An axis-aligned rectangle of the XY plane from two opposite corners given in any order;
+// its edges belong to it.
+class PickRect {
+public:
+    PickRect(const Point3& corner1, const Point3& corner2);
+
+    bool contains(double x, double y) const noexcept;
+    // True when the straight segment from a to b has a point inside the rectangle.
+    bool touchesSegment(const Point3& a, const Point3& b) const noexcept;
+
+    double minX() const noexcept { return m_minX; }
+    double minY() const noexcept { return m_minY; }
+    double maxX() const noexcept { return m_maxX; }
+    double maxY() const noexcept { return m_maxY; }
+
+private:
+    double m_minX, m_minY, m_maxX, m_maxY;
+};
+
+// The live model-space entities of document whose type name passes filter, in file order
+// (copies right after their sources), selected by mode. For Window and Crossing, a TEXT
+// counts by its position point (TextView::positionPoint), a LINE by its segment, an
+// LWPOLYLINE by its straight segments (closing one included when closed; bulges are not
+// followed); entities of other types are never inside a rectangle. rect is ignored for
+// All. Throws DxfError when the geometry of a candidate cannot be decoded.
+std::vector<EntityId> pick(const Document& document, const TypeFilter& filter, PickMode mode,
+                           const PickRect& rect = PickRect({}, {}));
+
+} // namespace drawing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "drawing/entityview.h"
+
+#include <string>
+
+namespace drawing {
+
+// A TEXT (single-line text).
+class TextView : public EntityView {
+public:
+    explicit TextView(const EntityView& entity) : EntityView(entity) {}
+
+    // Group 1, decoded (code page or UTF-8, \U+ and \M+ escapes, carets).
+    std::u16string value() const;
+    // Groups 10/20/30, the first alignment point.
+    Point3 insertionPoint() const { return point(10).value_or(Point3{}); }
+    // Groups 11/21/31; the insertion point when the text has no group 11 (left-aligned
+    // texts often omit it).
+    Point3 alignmentPoint() const;
+    bool hasAlignmentPoint() const { return find(11).has_value(); }
+    // Groups 72 and 73, 0 when absent.
+    int horizontalAlignment() const { return static_cast<int>(integerOr(72, 0)); }
+    int verticalAlignment() const { return static_cast<int>(integerOr(73, 0)); }
+    // The automation model's alignment code from 72/73: 0 left, 1 center, 2 right,
+    // 3 aligned, 4 middle, 5 fit, 6..8 top left/center/right, 9..11 middle, 12..14 bottom.
+    // Aligned, middle and fit ignore 73; a combination outside the table reads as 0.
+    int alignCode() const;
+    // The point the text is placed by: the alignment point for every alignment but left
+    // (code 0) when group 11 is present, else the insertion point.
+    Point3 positionPoint() const;
+};
+
+// The alignment code for groups 72 (horizontal) and 73 (vertical); see TextView::alignCode.
+int alignCodeFor(int horizontal, int vertical) noexcept;
+
+} // namespace drawing

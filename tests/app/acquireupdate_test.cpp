@@ -1,0 +1,315 @@
+// "取得" and "更新" through the form against an in-memory CAD.
+
+#include "app/tncadvnxform.h"
+
+#include "fakehost.h"
+#include "support/fakecad.h"
+#include "support/fakewindows.h"
+
+#include <gtest/gtest.h>
+
+namespace app {
+namespace {
+
+using support::FakeCad;
+using support::FakeTextData;
+using Lines = std::vector<std::u16string>;
+
+// A drawn table of 3 data rows and 2 columns: boundaries x = 0, 30, 60 and y = 0, -10, -20,
+// -30. The frame is a closed polyline; the inner rules are lines.
+class AcquireUpdateTest : public ::testing::Test {
+protected:
+    AcquireUpdateTest() {
+        cadWindow = windows.AddWindow(u"AutoCAD 2024 - [table.dwg]", u"Afx:400000:8:10003:0:0");
+        cad.SetAppWindow(cadWindow);
+        cad.SetDrawingName(u"table.dwg");
+        form.AttachCad(cad, windows);
+
+        frame = cad.AddPoly({0, 0, 60, 0, 60, -30, 0, -30}, true);
+        pick = {frame, cad.AddLine({30, 0, 0}, {30, -30, 0}), cad.AddLine({0, -10, 0}, {60, -10, 0}),
+                cad.AddLine({0, -20, 0}, {60, -20, 0})};
+        header1 = cad.AddText(u"品番", {2, -8, 0});
+        header2 = cad.AddText(FakeTextData{u"数量", 1, {40, -8, 0}, {45, -7, 0}});
+        a1 = cad.AddText(u"A-1", {2, -18, 0});
+        qty1 = cad.AddText(FakeTextData{u"12", 1, {50, -18, 0}, {55, -17, 0}});
+        b2 = cad.AddText(u"B-2", {2, -28, 0});
+        xline = cad.AddOther(u"AcDbXline");
+        for (auto id : {header1, header2, a1, qty1, b2, xline}) {
+            pick.push_back(id);
+        }
+        cad.SetPickResult(pick);
+    }
+
+    void acquire() {
+        form.Button1Click();
+        cad.ClearCallLog();
+        form.Memo1.Clear();
+    }
+
+    test::FakeHost host;
+    FakeCad cad;
+    support::FakeWindows windows;
+    TncadVNXForm form{host};
+    cadlink::WindowHandle cadWindow = 0;
+    std::int64_t frame = 0, header1 = 0, header2 = 0, a1 = 0, qty1 = 0, b2 = 0, xline = 0;
+    std::vector<std::int64_t> pick;
+};
+
+TEST_F(AcquireUpdateTest, AcquireReadsThePickIntoTheGrid) {
+    cad.AddPickSet(u"ssTemp", {a1}); // left over from an interrupted run
+    form.UpDown1.Position = 2;
+    form.Memo1.Add(u"old line");
+    host.onProcessMessages = [&] { host.ticks += 250; };
+
+    form.Button1Click();
+
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"Select = 10", u"len=5", u"2.500 sec",
+                                         u"Line = 7, Text = 5", u"Yoko = 4, Tate = 3"}));
+    EXPECT_EQ(form.Caption, u"table.dwg");
+    EXPECT_EQ(form.UpDown1.Position, 0);
+    ASSERT_EQ(form.StringGrid1.RowCount(), 4);
+    ASSERT_EQ(form.StringGrid1.ColCount(), 3);
+    EXPECT_EQ(form.StringGrid1.Cells(1, 1), u"品番");
+    EXPECT_EQ(form.StringGrid1.Objects(1, 1), header1);
+    // Alignment code 1 places a text by its alignment point (45, -7): column 2.
+    EXPECT_EQ(form.StringGrid1.Cells(2, 1), u"数量");
+    EXPECT_EQ(form.Model.TextAry[1].base, (cadlink::Point3{45, -7, 0}));
+    EXPECT_EQ(form.StringGrid1.Cells(2, 3), u"");
+    EXPECT_EQ(form.StringGrid2.Cells(1, 3), u"B-2");
+    EXPECT_TRUE(form.Button2.Enabled);
+    EXPECT_TRUE(form.UpDown1.Enabled);
+    EXPECT_EQ(form.StatusPanels[0], u"");
+    EXPECT_EQ(form.ProgressBar1.Position, 0);
+    EXPECT_EQ(form.ProgressBar1.Max, 10);
+    EXPECT_EQ(host.processMessagesCalls, 10);
+    // The pick ran in the reused set, which is gone afterwards.
+    EXPECT_TRUE(cad.Calls("AddPickSet").empty());
+    EXPECT_TRUE(cad.PickSetNames().empty());
+    ASSERT_TRUE(cad.LastPickFilter());
+    EXPECT_EQ(cad.LastPickFilter()->values, (std::vector<std::u16string>{u"TEXT,*LINE"}));
+    EXPECT_EQ(cad.LastPickFilter()->codes, (std::vector<std::int16_t>{0}));
+    EXPECT_EQ(host.windowEvents, (std::vector<std::string>{"minimize", "restore"}));
+    EXPECT_TRUE(host.sleeps.empty());
+    // The cancel character went to the CAD's window first.
+    ASSERT_FALSE(windows.Messages().empty());
+    EXPECT_EQ(windows.Messages()[0].cbData, 4u);
+    EXPECT_EQ(windows.Messages()[0].data, std::u16string(u"\x0003") + u'\0');
+}
+
+TEST_F(AcquireUpdateTest, AcquireWithoutARunningCadOnlyResetsTheStatus) {
+    cad.SetRunning(false);
+    form.UpDown2.Position = 1;
+    form.StatusPanels[1] = u"新規作成不可";
+    form.ProgressBar1.Position = 4;
+    form.Button1Click();
+    EXPECT_EQ(form.UpDown2.Position, 0);
+    EXPECT_EQ(form.StatusPanels[1], u"");
+    EXPECT_EQ(form.ProgressBar1.Position, 0);
+    EXPECT_EQ(form.Memo1.Text(), u"");
+    EXPECT_EQ(form.Caption, u"Verinox  2023.2.10");
+    EXPECT_TRUE(windows.Messages().empty());
+    EXPECT_EQ(cad.CallLog(), (std::vector<std::string>{"IsCadRunning"}));
+}
+
+TEST_F(AcquireUpdateTest, AMinimisedCadWindowIsRestoredBeforeThePick) {
+    windows.Window(cadWindow).minimized = true;
+    form.Button1Click();
+    const std::string hex = FakeCad::Hex(cadWindow);
+    EXPECT_EQ(windows.WindowOps(),
+              (std::vector<std::string>{"foreground " + hex, "restore " + hex, "foreground " + hex}));
+    EXPECT_EQ(host.sleeps, (std::vector<std::uint32_t>{500}));
+}
+
+TEST_F(AcquireUpdateTest, AnEmptyPickRebuildsFromThePreviousHarvest) {
+    acquire();
+    form.StringGrid1.SetCells(1, 2, u"typed");
+    cad.SetPickResult({});
+    form.Button1Click();
+    EXPECT_EQ(form.Memo1.Lines(),
+              (Lines{u"Select = 0", u"Line = 7, Text = 5", u"Yoko = 4, Tate = 3"}));
+    EXPECT_EQ(form.StringGrid1.Cells(1, 2), u"A-1");
+    EXPECT_TRUE(cad.PickSetNames().empty());
+}
+
+TEST_F(AcquireUpdateTest, PolylinesAddOneLinePerSegment) {
+    struct Case {
+        std::vector<double> vertices;
+        bool closed;
+        const char16_t* log;
+        std::size_t lines;
+    };
+    const Case cases[] = {{{0, 0, 10, 0, 10, -10, 0, -10}, true, u"len=5", 4},
+                          {{0, 0, 10, 0, 10, -10}, false, u"len=3", 2},
+                          {{5, 5}, false, u"len=1", 0},
+                          {{}, true, u"len=0", 0}};
+    for (const auto& c : cases) {
+        const auto id = cad.AddPoly(c.vertices, c.closed);
+        cad.SetPickResult({id});
+        form.Button1Click();
+        EXPECT_EQ(form.Memo1.Lines()[1], c.log);
+        EXPECT_EQ(form.Model.LineAry.size(), c.lines) << c.vertices.size() << " values";
+    }
+    const auto closedId = cad.AddPoly({0, 0, 10, 0, 10, -10, 0, -10}, true);
+    cad.SetPickResult({closedId});
+    form.Button1Click();
+    EXPECT_EQ(form.Model.LineAry.back(), (table::TVnxLine{{0, -10, 0}, {0, 0, 0}}));
+}
+
+TEST_F(AcquireUpdateTest, AFailureWhileHarvestingKeepsThePreviousHarvestAndRemovesTheSet) {
+    acquire();
+    const auto before = form.Model.TextAry;
+    cad.FailOn("TextValue", b2);
+    EXPECT_THROW(form.Button1Click(), cadlink::CadError);
+    EXPECT_EQ(form.Model.TextAry, before);
+    EXPECT_TRUE(cad.PickSetNames().empty());
+    EXPECT_FALSE(form.Busy());
+    // The grid was not rebuilt.
+    EXPECT_EQ(form.StringGrid1.Cells(1, 3), u"B-2");
+}
+
+TEST_F(AcquireUpdateTest, UpdateWritesEditsOnceAndThenNothing) {
+    acquire();
+    form.StringGrid1.SetCells(1, 2, u"A-1 改");
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 1, 追加 = 0, 削除 = 0"}));
+    EXPECT_EQ(cad.Text(a1).value, u"A-1 改");
+    EXPECT_EQ(form.StringGrid2.Cells(1, 2), u"A-1 改");
+    EXPECT_TRUE(cad.Calls("Regenerate").empty());
+    EXPECT_EQ(form.ProgressBar1.Max, 6);
+    EXPECT_EQ(form.ProgressBar1.Position, 0);
+
+    form.Memo1.Clear();
+    cad.ClearCallLog();
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 0, 追加 = 0, 削除 = 0"}));
+    EXPECT_TRUE(cad.Calls("ObjectById").empty());
+}
+
+TEST_F(AcquireUpdateTest, EmptyingACellErasesItsTextAndRegeneratesOnce) {
+    acquire();
+    form.StringGrid1.SetCells(1, 2, u"");
+    form.StringGrid1.SetCells(1, 3, u"");
+    form.StringGrid1.SetCells(1, 1, u" "); // blanks are not empty
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 1, 追加 = 0, 削除 = 2"}));
+    EXPECT_FALSE(cad.Exists(a1));
+    EXPECT_FALSE(cad.Exists(b2));
+    EXPECT_EQ(cad.Text(header1).value, u" ");
+    EXPECT_EQ(form.StringGrid1.Objects(1, 2), 0);
+    EXPECT_EQ(form.Model.TextAry[2].objID, 0);
+    EXPECT_EQ(form.Model.TextAry[2].sText, u"");
+    EXPECT_EQ(cad.Calls("Regenerate"), (std::vector<std::string>{"Regenerate(0)"}));
+}
+
+TEST_F(AcquireUpdateTest, NewTextsCopyTheColumnsReferenceAtItsOffset) {
+    acquire();
+    // Column 2's reference is the text of row 2, placed by its alignment point (55, -17):
+    // 25 right of x = 30 and 7 below y = -10.
+    form.StringGrid1.SetCells(2, 3, u"7");
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 0, 追加 = 1, 削除 = 0"}));
+    const std::int64_t id = form.StringGrid1.Objects(2, 3);
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(cad.Text(id).value, u"7");
+    EXPECT_EQ(cad.Text(id).alignCode, 1);
+    EXPECT_EQ(cad.Text(id).alignPoint, (cadlink::Point3{55, -27, 0}));
+    const auto& record = form.Model.TextAry.back();
+    EXPECT_EQ(record.objID, id);
+    EXPECT_EQ(record.sText, u"7");
+    EXPECT_EQ(record.base, (cadlink::Point3{55, -27, 0}));
+    EXPECT_FALSE(cad.HasUncommittedChanges(id));
+
+    // A second update with no edits changes nothing.
+    form.Memo1.Clear();
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 0, 追加 = 0, 削除 = 0"}));
+}
+
+TEST_F(AcquireUpdateTest, PerCellFailuresAreLoggedAndTheWalkGoesOn) {
+    acquire();
+    // Row 2, column 1: its text was erased in the CAD meanwhile.
+    form.StringGrid1.SetCells(1, 2, u"changed");
+    cad.FailOn("ObjectById", a1);
+    // Row 3, column 2: a new text whose commit fails; the copy is erased again.
+    form.StringGrid1.SetCells(2, 3, u"9");
+    // Row 3, column 1: edited fine, with the first commit; the copy's is the second.
+    cad.FailOn("Commit", 0, 2);
+    form.StringGrid1.SetCells(1, 3, u"B-3");
+    const auto textsBefore = cad.TextIds();
+    const auto recordsBefore = form.Model.TextAry.size();
+
+    form.Button2Click();
+
+    EXPECT_EQ(form.Memo1.Lines(),
+              (Lines{u"Row= 2, Col= 1 : 無効な ObjectID です.",
+                     u"Row= 3, Col= 2 : 参照可能な ObjectID が見つかりません.",
+                     u"[更新] 編集 = 1, 追加 = 0, 削除 = 0"}));
+    EXPECT_EQ(cad.TextIds(), textsBefore);
+    EXPECT_EQ(form.Model.TextAry.size(), recordsBefore);
+    EXPECT_EQ(form.StringGrid1.Objects(2, 3), 0);
+    EXPECT_EQ(cad.Text(b2).value, u"B-3");
+}
+
+TEST_F(AcquireUpdateTest, AFailedCommitIsTriedAgainByTheNextUpdate) {
+    acquire();
+    form.StringGrid1.SetCells(1, 2, u"new");
+    cad.FailOn("Commit", a1, 1);
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines()[0], u"Row= 2, Col= 1 : 無効な ObjectID です.");
+    EXPECT_EQ(form.Model.TextAry[2].sText, u"A-1");
+    form.Memo1.Clear();
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 1, 追加 = 0, 削除 = 0"}));
+    EXPECT_EQ(cad.Text(a1).value, u"new");
+}
+
+TEST_F(AcquireUpdateTest, AColumnWhoseOnlyTextIsInRowOneHasNoReference) {
+    // Column 2 keeps only its header text.
+    cad.SetPickResult({frame, pick[1], pick[2], pick[3], header1, header2, a1, b2});
+    acquire();
+    form.StringGrid1.SetCells(2, 2, u"x");
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines(),
+              (Lines{u"Row= 2, Col= 2 : 参照可能な ObjectID が見つかりません.",
+                     u"[更新] 編集 = 0, 追加 = 0, 削除 = 0"}));
+}
+
+TEST_F(AcquireUpdateTest, UpdateWithoutARunningCadSendsNothing) {
+    acquire();
+    windows.ClearMessages();
+    cad.SetRunning(false);
+    form.StringGrid1.SetCells(1, 2, u"x");
+    form.ProgressBar1.Position = 3;
+    form.Button2Click();
+    EXPECT_EQ(form.ProgressBar1.Position, 0);
+    EXPECT_EQ(form.Memo1.Text(), u"");
+    EXPECT_TRUE(windows.Messages().empty());
+}
+
+TEST_F(AcquireUpdateTest, UpdateOfAGridWithoutDataCellsStillTakesTheSnapshot) {
+    form.StringGrid1.SetColCount(1);
+    form.StringGrid2.SetCells(0, 0, u"stale");
+    form.Button2Click();
+    EXPECT_EQ(form.ProgressBar1.Max, 0);
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 0, 追加 = 0, 削除 = 0"}));
+    EXPECT_EQ(form.StringGrid2.ColCount(), 1);
+    EXPECT_EQ(form.StringGrid2.Cells(0, 0), u"");
+}
+
+TEST_F(AcquireUpdateTest, ACommandStartedWhileAnotherRunsIsRefused) {
+    acquire();
+    form.StringGrid1.SetCells(1, 2, u"x");
+    int nested = 0;
+    host.onProcessMessages = [&] {
+        if (nested++ == 0) {
+            form.Button1Click();
+            form.Button2Click();
+        }
+    };
+    form.Button2Click();
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 1, 追加 = 0, 削除 = 0"}));
+    EXPECT_TRUE(cad.Calls("PickOnScreen").empty());
+}
+
+} // namespace
+} // namespace app

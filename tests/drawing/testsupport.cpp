@@ -1,0 +1,117 @@
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace drawing::testing {
+
+namespace {
+
+std::filesystem::path sourceDir() {
+    const char* dir = std::getenv("VERINOX_SOURCE_DIR");
+    if (dir == nullptr || *dir == '\0') {
+        ADD_FAILURE() << "VERINOX_SOURCE_DIR is not set (run the tests through ctest)";
+        return {};
+    }
+    return dir;
+}
+
+std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
+std::filesystem::path samplesDir() {
+    const std::filesystem::path dir = sourceDir() / ".." / "shared" / "dxf-samples";
+    if (!std::filesystem::is_directory(dir)) {
+        ADD_FAILURE() << "sample drawings not found at " << dir
+                      << " (the shared/ folder must sit beside the source tree)";
+    }
+    return dir;
+}
+
+std::filesystem::path testSourceDir() { return sourceDir() / "tests" / "drawing"; }
+
+ScratchDir::ScratchDir() {
+    std::random_device random;
+    m_path = std::filesystem::temp_directory_path() /
+             ("verinox-drawing-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(m_path);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string pythonWithEzdxf() {
+    static const std::string found = [] {
+        std::vector<std::string> candidates;
+        if (const char* chosen = std::getenv("VERINOX_PYTHON")) {
+            candidates.emplace_back(chosen);
+        }
+        candidates.emplace_back("/usr/bin/python3");
+        candidates.emplace_back("python3");
+        for (const std::string& candidate : candidates) {
+            const std::string command = quote(candidate) + " -c 'import ezdxf' >/dev/null 2>&1";
+            if (std::system(command.c_str()) == 0) {
+                return candidate;
+            }
+        }
+        return std::string();
+    }();
+    return found;
+}
+
+int runPythonScript(const std::string& script, const std::vector<std::string>& arguments,
+                    std::string& output) {
+    std::string command = quote(pythonWithEzdxf()) + " " + quote((testSourceDir() / script).string());
+    for (const std::string& argument : arguments) {
+        command += " " + quote(argument);
+    }
+    command += " 2>&1";
+    output.clear();
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        output.append(buffer.data(), got);
+    }
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace drawing::testing
