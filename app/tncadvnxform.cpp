@@ -11,7 +11,9 @@
 
 namespace app {
 
-TncadVNXForm::TncadVNXForm(FormHost& host) : m_host(host) {}
+TncadVNXForm::TncadVNXForm(FormHost& host) : m_host(host) {
+    wireGridEvents();
+}
 
 void TncadVNXForm::AttachCad(cadlink::CadServer& server, cadlink::WindowSystem& windows) {
     m_cadServer = &server;

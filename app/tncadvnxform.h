@@ -123,6 +123,11 @@ public:
     // enabled when the grid has rows or columns to freeze.
     void CloseAcquisition();
 
+    // --- grid editing (begin) ---------------------------------------------------------------
+    // Navigation, selection and status; undo; clipboard and block edits; candidate list;
+    // find and replace. Defined in tncadvnxform_edit.cpp.
+    // --- grid editing (end) -----------------------------------------------------------------
+
     [[nodiscard]] FormHost& Host() { return m_host; }
     // Appends one line to the log.
     void Log(std::u16string_view line);
@@ -130,6 +135,8 @@ public:
 private:
     void stateChanged() { m_host.StateChanged(); }
     bool cadRunning();
+    // Connects StringGrid1's events to the handlers of the same names.
+    void wireGridEvents();
     void harvest(cadlink::PickSet& pickSet, std::int32_t members);
 
     // Marks the form busy for one long command.

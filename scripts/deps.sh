@@ -4,8 +4,11 @@
 # Building the core, the command line and the tests.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmock-dev
                 libbenchmark-dev)
-# Running the tests: an outside DXF reader, clang for the fuzzer.
-TEST_PACKAGES=(python3 python3-ezdxf clang)
+# The desktop tool: Qt 6 Widgets, a font with Japanese glyphs for the grid, and the
+# offscreen and X11 platforms.
+GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins fonts-ipafont-gothic)
+# Running the tests: an outside DXF reader, clang for the fuzzer, a virtual display.
+TEST_PACKAGES=(python3 python3-ezdxf clang xvfb xauth)
 
 # ensure_packages PKG...: installs those of PKG that are not installed (as root, or via sudo).
 ensure_packages() {
