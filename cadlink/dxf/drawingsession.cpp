@@ -1,0 +1,464 @@
+#include "cadlink/dxf/drawingsession.h"
+
+#include "drawing/dxferror.h"
+#include "drawing/lineview.h"
+#include "drawing/polylineview.h"
+#include "drawing/textview.h"
+
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace cadlink::dxf {
+
+namespace {
+
+std::u16string fromUtf8(std::string_view bytes) {
+    const icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
+    return {s.getBuffer(), static_cast<std::size_t>(s.length())};
+}
+
+// Type names are ASCII; anything else cannot match one.
+std::string asciiOrQuestionMarks(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char16_t c : text) {
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
+drawing::Point3 toDrawing(const Point3& p) {
+    return {p.x, p.y, p.z};
+}
+
+Point3 fromDrawing(const drawing::Point3& p) {
+    return {p.x, p.y, p.z};
+}
+
+// Runs a document operation, turning the document's refusals into the CAD's error.
+template <typename F>
+auto cadCall(const char* operation, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const CadError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CadError(std::string(operation) + ": " + e.what());
+    }
+}
+
+} // namespace
+
+std::vector<drawing::EntityId> RectanglePick::PickEntities(const drawing::Document& document,
+                                                           const drawing::TypeFilter& filter) {
+    return drawing::pick(document, filter, m_mode, m_rect);
+}
+
+// --- the session's state, shared with every automation object it hands out ---------------
+
+struct PickSetData {
+    std::u16string name;
+    std::vector<drawing::EntityId> members;
+    bool deleted = false;
+};
+
+struct DrawingSession::State {
+    std::optional<drawing::Document> document;
+    std::filesystem::path path;
+    std::vector<std::shared_ptr<PickSetData>> pickSets;
+    PickProvider* pickProvider = nullptr;
+    WindowHandle appWindow = 0;
+    std::function<void()>* onRegenerate = nullptr;
+    // Bumped by every Open/Close, so objects of an earlier drawing fail.
+    std::uint64_t generation = 0;
+
+    drawing::Document& doc(std::uint64_t gen) {
+        if (!document || gen != generation) {
+            throw CadError("the drawing is no longer open");
+        }
+        return *document;
+    }
+
+    drawing::EntityId entityFor(std::int64_t objectId, std::uint64_t gen) {
+        drawing::Document& d = doc(gen);
+        if (objectId < 0) {
+            const auto index = static_cast<std::uint64_t>(-(objectId + 1));
+            if (index < d.entityCount() && !d.isErased(static_cast<drawing::EntityId>(index))) {
+                return static_cast<drawing::EntityId>(index);
+            }
+        } else if (const auto id = d.findByHandle(objectId)) {
+            return *id;
+        }
+        throw CadError("ObjectById: no entity with the id " + std::to_string(objectId));
+    }
+};
+
+namespace {
+
+using StatePtr = std::shared_ptr<DrawingSession::State>;
+
+// What every entity object knows: the session, the drawing it came from, its entity.
+class EntityBase {
+protected:
+    EntityBase(StatePtr state, drawing::EntityId id)
+        : m_state(std::move(state)), m_generation(m_state->generation), m_id(id) {}
+
+    drawing::Document& doc() const { return m_state->doc(m_generation); }
+    drawing::EntityView view() const {
+        return cadCall("entity", [&] { return doc().entity(m_id); });
+    }
+    std::u16string className() const {
+        return cadCall("ClassName", [&] { return fromUtf8(view().className()); });
+    }
+
+    StatePtr m_state;
+    std::uint64_t m_generation;
+    drawing::EntityId m_id;
+};
+
+class DxfOther : public CadEntity, private EntityBase {
+public:
+    DxfOther(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    std::u16string ClassName() override { return className(); }
+};
+
+class DxfLine : public CadLine, private EntityBase {
+public:
+    DxfLine(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    std::u16string ClassName() override { return className(); }
+    Point3 StartPoint() override {
+        return cadCall("StartPoint",
+                       [&] { return fromDrawing(drawing::LineView(view()).startPoint()); });
+    }
+    Point3 EndPoint() override {
+        return cadCall("EndPoint", [&] { return fromDrawing(drawing::LineView(view()).endPoint()); });
+    }
+};
+
+class DxfPoly : public CadPoly, private EntityBase {
+public:
+    DxfPoly(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    std::u16string ClassName() override { return className(); }
+    std::vector<double> Vertices() override {
+        return cadCall("Vertices", [&] {
+            std::vector<double> flat;
+            for (const auto& v : drawing::PolylineView(view()).vertices()) {
+                flat.push_back(v.x);
+                flat.push_back(v.y);
+            }
+            return flat;
+        });
+    }
+    bool IsClosed() override {
+        return cadCall("IsClosed", [&] { return drawing::PolylineView(view()).isClosed(); });
+    }
+};
+
+std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id);
+
+class DxfText : public CadText, private EntityBase {
+public:
+    DxfText(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    std::u16string ClassName() override { return className(); }
+
+    void Erase() override {
+        cadCall("Erase", [&] { doc().erase(m_id); });
+    }
+    std::int64_t ObjectId() override {
+        return cadCall("ObjectId", [&] { return DrawingSession::ObjectIdOf(doc(), m_id); });
+    }
+    std::shared_ptr<CadEntity> Duplicate() override {
+        const drawing::EntityId copy = cadCall("Duplicate", [&] { return doc().duplicate(m_id); });
+        return makeEntity(m_state, copy);
+    }
+    void Commit() override {
+        cadCall("Commit", [&] {
+            if (m_value) {
+                doc().setTextValue(m_id, *m_value);
+            }
+            if (m_moved) {
+                doc().setInsertionPoint(m_id, toDrawing(InsertPoint()));
+            }
+        });
+        m_value.reset();
+        m_moved = false;
+        m_offset = {};
+    }
+    std::u16string TextValue() override {
+        if (m_value) {
+            return *m_value;
+        }
+        return cadCall("TextValue", [&] { return drawing::TextView(view()).value(); });
+    }
+    void SetTextValue(const std::u16string& value) override {
+        view(); // fails for an erased text, as the CAD's setter does
+        m_value = value;
+    }
+    std::int32_t AlignCode() override {
+        return cadCall("AlignCode", [&] { return drawing::TextView(view()).alignCode(); });
+    }
+    Point3 InsertPoint() override {
+        return shifted(cadCall("InsertPoint", [&] {
+            return fromDrawing(drawing::TextView(view()).insertionPoint());
+        }));
+    }
+    void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
+    Point3 AlignPoint() override {
+        return shifted(cadCall("AlignPoint", [&] {
+            return fromDrawing(drawing::TextView(view()).alignmentPoint());
+        }));
+    }
+    void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
+
+private:
+    // Setting either point moves the text: both points shift by the same offset.
+    Point3 shifted(const Point3& p) const {
+        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
+    }
+    void moveBy(const Point3& target, const Point3& current) {
+        m_offset.x += target.x - current.x;
+        m_offset.y += target.y - current.y;
+        m_offset.z += target.z - current.z;
+        m_moved = true;
+    }
+
+    std::optional<std::u16string> m_value;
+    Point3 m_offset;
+    bool m_moved = false;
+};
+
+std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id) {
+    const std::string type = cadCall("entity", [&] {
+        return std::string(state->doc(state->generation).entity(id).typeName());
+    });
+    if (type == "TEXT") {
+        return std::make_shared<DxfText>(state, id);
+    }
+    if (type == "LINE") {
+        return std::make_shared<DxfLine>(state, id);
+    }
+    if (type == "LWPOLYLINE") {
+        return std::make_shared<DxfPoly>(state, id);
+    }
+    return std::make_shared<DxfOther>(state, id);
+}
+
+class DxfPickSet : public PickSet {
+public:
+    DxfPickSet(StatePtr state, std::shared_ptr<PickSetData> data)
+        : m_state(std::move(state)), m_generation(m_state->generation), m_data(std::move(data)) {}
+
+    std::shared_ptr<CadEntity> MemberAt(std::int32_t index) override {
+        live();
+        if (index < 0 || static_cast<std::size_t>(index) >= m_data->members.size()) {
+            throw CadError("MemberAt: no member at index " + std::to_string(index));
+        }
+        const drawing::EntityId id = m_data->members[static_cast<std::size_t>(index)];
+        if (m_state->doc(m_generation).isErased(id)) {
+            throw CadError("MemberAt: the member was erased");
+        }
+        return makeEntity(m_state, id);
+    }
+    std::int32_t MemberCount() override {
+        live();
+        return static_cast<std::int32_t>(m_data->members.size());
+    }
+    std::u16string PickSetName() override {
+        live();
+        return m_data->name;
+    }
+    void ClearMembers() override {
+        live();
+        m_data->members.clear();
+    }
+    void PickOnScreen(const PickFilter& filter) override {
+        live();
+        drawing::Document& d = m_state->doc(m_generation);
+        if (m_state->pickProvider == nullptr) {
+            throw CadError("PickOnScreen: there is no window to pick in");
+        }
+        std::string patterns;
+        for (std::size_t i = 0; i < filter.codes.size() && i < filter.values.size(); ++i) {
+            if (filter.codes[i] == 0) {
+                patterns += (patterns.empty() ? "" : ",") + asciiOrQuestionMarks(filter.values[i]);
+            }
+        }
+        const drawing::TypeFilter types(filter.codes.empty() ? std::string("*") : patterns);
+        const auto picked = cadCall("PickOnScreen",
+                                    [&] { return m_state->pickProvider->PickEntities(d, types); });
+        for (const drawing::EntityId id : picked) {
+            if (std::find(m_data->members.begin(), m_data->members.end(), id) ==
+                m_data->members.end()) {
+                m_data->members.push_back(id);
+            }
+        }
+    }
+    void DeletePickSet() override {
+        live();
+        auto& sets = m_state->pickSets;
+        sets.erase(std::remove(sets.begin(), sets.end(), m_data), sets.end());
+        m_data->deleted = true;
+    }
+
+private:
+    void live() const {
+        m_state->doc(m_generation);
+        if (m_data->deleted) {
+            throw CadError("the selection set was deleted");
+        }
+    }
+
+    StatePtr m_state;
+    std::uint64_t m_generation;
+    std::shared_ptr<PickSetData> m_data;
+};
+
+class DxfPickSetList : public PickSetList {
+public:
+    DxfPickSetList(StatePtr state) : m_state(std::move(state)), m_generation(m_state->generation) {}
+
+    std::shared_ptr<PickSet> PickSetAt(std::int32_t index) override {
+        m_state->doc(m_generation);
+        if (index < 0 || static_cast<std::size_t>(index) >= m_state->pickSets.size()) {
+            throw CadError("PickSetAt: no selection set at index " + std::to_string(index));
+        }
+        return std::make_shared<DxfPickSet>(m_state,
+                                            m_state->pickSets[static_cast<std::size_t>(index)]);
+    }
+    std::int32_t PickSetCount() override {
+        m_state->doc(m_generation);
+        return static_cast<std::int32_t>(m_state->pickSets.size());
+    }
+    std::shared_ptr<PickSet> AddPickSet(const std::u16string& name) override {
+        m_state->doc(m_generation);
+        for (const auto& set : m_state->pickSets) {
+            if (set->name == name) {
+                throw CadError("AddPickSet: a selection set of that name exists");
+            }
+        }
+        auto data = std::make_shared<PickSetData>();
+        data->name = name;
+        m_state->pickSets.push_back(data);
+        return std::make_shared<DxfPickSet>(m_state, data);
+    }
+
+private:
+    StatePtr m_state;
+    std::uint64_t m_generation;
+};
+
+class DxfDoc : public CadDoc {
+public:
+    explicit DxfDoc(StatePtr state) : m_state(std::move(state)), m_generation(m_state->generation) {}
+
+    std::shared_ptr<CadEntity> ObjectById(std::int64_t id) override {
+        return makeEntity(m_state, m_state->entityFor(id, m_generation));
+    }
+    std::shared_ptr<PickSetList> PickSets() override {
+        m_state->doc(m_generation);
+        return std::make_shared<DxfPickSetList>(m_state);
+    }
+    std::u16string DrawingName() override {
+        m_state->doc(m_generation);
+        return fromUtf8(m_state->path.filename().string());
+    }
+    void Regenerate(std::int32_t) override {
+        m_state->doc(m_generation);
+        if (m_state->onRegenerate != nullptr && *m_state->onRegenerate) {
+            (*m_state->onRegenerate)();
+        }
+    }
+
+private:
+    StatePtr m_state;
+    std::uint64_t m_generation;
+};
+
+class DxfApp : public CadApp {
+public:
+    explicit DxfApp(StatePtr state) : m_state(std::move(state)) {}
+    std::shared_ptr<CadDoc> CurrentDrawing() override {
+        m_state->doc(m_state->generation);
+        return std::make_shared<DxfDoc>(m_state);
+    }
+    std::int64_t AppWindow() override { return m_state->appWindow; }
+
+private:
+    StatePtr m_state;
+};
+
+} // namespace
+
+DrawingSession::DrawingSession() : m_state(std::make_shared<State>()) {
+    m_state->onRegenerate = &OnRegenerate;
+}
+
+DrawingSession::~DrawingSession() {
+    // Objects handed out may outlive the session; they must not call back into it.
+    m_state->onRegenerate = nullptr;
+    m_state->pickProvider = nullptr;
+}
+
+void DrawingSession::Open(const std::filesystem::path& path) {
+    SetDocument(drawing::Document::open(path), path);
+}
+
+void DrawingSession::SetDocument(drawing::Document document, std::filesystem::path path) {
+    m_state->document.emplace(std::move(document));
+    m_state->path = std::move(path);
+    m_state->pickSets.clear();
+    ++m_state->generation;
+}
+
+void DrawingSession::Close() {
+    m_state->document.reset();
+    m_state->path.clear();
+    m_state->pickSets.clear();
+    ++m_state->generation;
+}
+
+bool DrawingSession::HasDrawing() const {
+    return m_state->document.has_value();
+}
+
+drawing::Document& DrawingSession::Document() {
+    return m_state->doc(m_state->generation);
+}
+
+const std::filesystem::path& DrawingSession::Path() const {
+    return m_state->path;
+}
+
+void DrawingSession::SaveAs(const std::filesystem::path& path) {
+    Document().save(path);
+    m_state->path = path;
+}
+
+void DrawingSession::SetPickProvider(PickProvider* provider) {
+    m_state->pickProvider = provider;
+}
+
+void DrawingSession::SetAppWindow(WindowHandle window) {
+    m_state->appWindow = window;
+}
+
+bool DrawingSession::IsCadRunning() {
+    return HasDrawing();
+}
+
+std::shared_ptr<CadApp> DrawingSession::GetActiveApp() {
+    if (!HasDrawing()) {
+        throw CadError("no drawing is open");
+    }
+    return std::make_shared<DxfApp>(m_state);
+}
+
+std::int64_t DrawingSession::ObjectIdOf(const drawing::Document& document, drawing::EntityId id) {
+    const std::int64_t handle = document.entity(id).handle();
+    return handle != 0 ? handle : -static_cast<std::int64_t>(id) - 1;
+}
+
+} // namespace cadlink::dxf

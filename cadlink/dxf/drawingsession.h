@@ -1,0 +1,95 @@
+#pragma once
+
+// The DXF backend of the automation interface: a drawing session that holds one open DXF
+// document and plays the running CAD for it. Object ids are entity handles; the session's
+// named selection sets live as long as the session (DXF files do not store them);
+// PickOnScreen asks a pick provider (the drawing window, command-line options or a test);
+// text setters are staged and Commit applies them to the document.
+
+#include "cadlink/automation.h"
+#include "cadlink/windowsystem.h"
+#include "drawing/document.h"
+#include "drawing/pick.h"
+#include "drawing/typefilter.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cadlink::dxf {
+
+// Makes the selection of a PickOnScreen.
+class PickProvider {
+public:
+    virtual ~PickProvider() = default;
+    // The entities picked among the live model-space entities `filter` lets through, in the
+    // order they were picked; empty for a cancelled pick. May block while a user picks.
+    virtual std::vector<drawing::EntityId> PickEntities(const drawing::Document& document,
+                                                        const drawing::TypeFilter& filter) = 0;
+};
+
+// A pick without a user: every entity the filter lets through, in file order, or those
+// entirely inside (window) or inside or crossing (crossing) a rectangle.
+class RectanglePick : public PickProvider {
+public:
+    RectanglePick() = default;
+    RectanglePick(drawing::PickMode mode, const drawing::PickRect& rect) : m_mode(mode), m_rect(rect) {}
+    std::vector<drawing::EntityId> PickEntities(const drawing::Document& document,
+                                                const drawing::TypeFilter& filter) override;
+
+private:
+    drawing::PickMode m_mode = drawing::PickMode::All;
+    drawing::PickRect m_rect{{}, {}};
+};
+
+class DrawingSession : public CadServer {
+public:
+    DrawingSession();
+    ~DrawingSession() override;
+    DrawingSession(const DrawingSession&) = delete;
+    DrawingSession& operator=(const DrawingSession&) = delete;
+
+    // Opens a drawing file, replacing the open one. Throws drawing::DxfError; the open
+    // drawing stays when it does.
+    void Open(const std::filesystem::path& path);
+    // Makes `document` the open drawing; `path` is where Save writes it.
+    void SetDocument(drawing::Document document, std::filesystem::path path);
+    // Closes the drawing: the CAD no longer counts as running; automation objects handed out
+    // before fail from now on.
+    void Close();
+    [[nodiscard]] bool HasDrawing() const;
+    // The open drawing; throws CadError without one.
+    [[nodiscard]] drawing::Document& Document();
+    [[nodiscard]] const std::filesystem::path& Path() const;
+    // Writes the drawing to `path` (atomically, the previous file kept as .bak) and makes it
+    // the drawing's path. Throws drawing::SaveError; the file on disk is untouched then.
+    void SaveAs(const std::filesystem::path& path);
+    void Save() { SaveAs(Path()); }
+
+    // Who answers PickOnScreen; without one a pick fails (and "取得" reads nothing). Not
+    // owned.
+    void SetPickProvider(PickProvider* provider);
+    // The handle AppWindow reports: the drawing window's, 0 without one.
+    void SetAppWindow(WindowHandle window);
+    // Called by Regenerate: the drawing window redraws.
+    std::function<void()> OnRegenerate;
+
+    // CadServer: running while a drawing is open.
+    bool IsCadRunning() override;
+    std::shared_ptr<CadApp> GetActiveApp() override;
+
+    // The id automation reports for an entity: its handle, or for an entity without one (R12
+    // drawings may have none) a negative id of its own.
+    [[nodiscard]] static std::int64_t ObjectIdOf(const drawing::Document& document,
+                                                 drawing::EntityId id);
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace cadlink::dxf
