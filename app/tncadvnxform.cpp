@@ -128,6 +128,7 @@ void TncadVNXForm::Button2Click() {
     const auto doc = app->CurrentDrawing();
     ProgressBar1.Max = (StringGrid1.RowCount() - 1) * (StringGrid1.ColCount() - 1);
     ProgressBar1.Position = 0;
+    LastUpdate = {};
     const table::UpdateResult result = table::UpdateDrawing(
         *doc, StringGrid1, Model,
         [&] {
@@ -136,6 +137,7 @@ void TncadVNXForm::Button2Click() {
             m_host.ProcessMessages();
         },
         [&](std::u16string_view line) { Log(line); });
+    LastUpdate = result;
     ProgressBar1.Position = 0;
     CopyGrid(StringGrid1, StringGrid2);
     Log(u"[更新] 編集 = " + Decimal(result.edited) + u", 追加 = " + Decimal(result.added) +

@@ -7,6 +7,7 @@
 #include "cadlink/windowsystem.h"
 #include "grid/cellpos.h"
 #include "grid/stringgrid.h"
+#include "table/drawingupdate.h"
 #include "table/tablemodel.h"
 
 #include <array>
@@ -90,6 +91,8 @@ public:
 
     // The drawn table behind the grid.
     table::TableModel Model;
+    // What the last "更新" did, for callers that report it (the command line).
+    table::UpdateResult LastUpdate;
 
     // --- option handlers ------------------------------------------------------------------
     // The two Enter-direction boxes exclude each other.

@@ -141,6 +141,7 @@ void UpdateWalk::boundCell(int col, int row, std::int64_t id, const std::u16stri
             ++result.deleted;
         }
     } catch (const std::exception&) {
+        ++result.failed;
         m_log(cellLine(row, col, kInvalidId));
     }
 }
@@ -149,6 +150,7 @@ void UpdateWalk::newText(int col, int row, const std::u16string& value) {
     const auto ref = m_finder.Find(col);
     if (!ref || static_cast<std::size_t>(col) >= m_model.TateAry.size() ||
         static_cast<std::size_t>(row) >= m_model.YokoAry.size()) {
+        ++result.failed;
         m_log(cellLine(row, col, kNoReference));
         return;
     }
@@ -190,6 +192,7 @@ void UpdateWalk::newText(int col, int row, const std::u16string& value) {
             } catch (const std::exception&) {
             }
         }
+        ++result.failed;
         m_log(cellLine(row, col, kNoReference));
     }
 }

@@ -49,6 +49,8 @@ struct UpdateResult {
     int edited = 0;
     int added = 0;
     int deleted = 0;
+    // Cells whose write-back failed and was logged.
+    int failed = 0;
     bool erased = false;
 };
 

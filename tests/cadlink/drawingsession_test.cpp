@@ -1,0 +1,136 @@
+// The DXF drawing session as the running CAD, on the example drawing.
+
+#include "cadlink/dxf/drawingsession.h"
+
+#include "drawing/textview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace cadlink::dxf {
+namespace {
+
+std::filesystem::path exampleDrawing() {
+    const char* source = std::getenv("VERINOX_SOURCE_DIR");
+    return std::filesystem::path(source ? source : ".") / "examples" / "table.dxf";
+}
+
+const PickFilter kTableFilter{{0}, {u"TEXT,*LINE"}};
+
+class DrawingSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        session.Open(exampleDrawing());
+        session.SetPickProvider(&everything);
+        doc = session.GetActiveApp()->CurrentDrawing();
+    }
+
+    // The text entity whose value is `value`, picked from the whole drawing.
+    std::shared_ptr<CadText> textValued(const std::u16string& value) {
+        auto set = doc->PickSets()->AddPickSet(u"find");
+        set->PickOnScreen({{0}, {u"TEXT"}});
+        for (std::int32_t i = 0; i < set->MemberCount(); ++i) {
+            auto text = AsText(set->MemberAt(i));
+            if (text->TextValue() == value) {
+                set->DeletePickSet();
+                return text;
+            }
+        }
+        set->DeletePickSet();
+        return nullptr;
+    }
+
+    RectanglePick everything;
+    DrawingSession session;
+    std::shared_ptr<CadDoc> doc;
+};
+
+TEST_F(DrawingSessionTest, RunsOnlyWhileADrawingIsOpen) {
+    EXPECT_TRUE(session.IsCadRunning());
+    EXPECT_EQ(doc->DrawingName(), u"table.dxf");
+    session.Close();
+    EXPECT_FALSE(session.IsCadRunning());
+    EXPECT_THROW(session.GetActiveApp(), CadError);
+    // Objects of the closed drawing fail instead of reaching into freed data.
+    EXPECT_THROW(doc->PickSets(), CadError);
+}
+
+TEST_F(DrawingSessionTest, PickOnScreenSelectsWhatTheFilterLetsThrough) {
+    auto sets = doc->PickSets();
+    EXPECT_EQ(sets->PickSetCount(), 0);
+    auto set = sets->AddPickSet(u"ssTemp");
+    EXPECT_THROW(sets->AddPickSet(u"ssTemp"), CadError);
+    set->PickOnScreen(kTableFilter);
+    // The frame polyline, 3 column rules, 5 row rules, 24 cell texts and the title; not the
+    // circle.
+    ASSERT_EQ(set->MemberCount(), 34);
+    EXPECT_EQ(set->MemberAt(0)->ClassName(), u"AcDbPolyline");
+    EXPECT_EQ(set->MemberAt(1)->ClassName(), u"AcDbLine");
+    EXPECT_EQ(set->MemberAt(33)->ClassName(), u"AcDbText");
+    EXPECT_THROW(AsText(set->MemberAt(0)), CadError);
+    const auto frame = AsPoly(set->MemberAt(0));
+    EXPECT_TRUE(frame->IsClosed());
+    EXPECT_EQ(frame->Vertices().size(), 8u);
+    EXPECT_EQ(sets->PickSetAt(0)->PickSetName(), u"ssTemp");
+    set->ClearMembers();
+    EXPECT_EQ(set->MemberCount(), 0);
+    set->DeletePickSet();
+    EXPECT_EQ(sets->PickSetCount(), 0);
+    EXPECT_THROW(set->MemberCount(), CadError);
+}
+
+TEST_F(DrawingSessionTest, PickWithoutAProviderFails) {
+    session.SetPickProvider(nullptr);
+    auto set = doc->PickSets()->AddPickSet(u"ssTemp");
+    EXPECT_THROW(set->PickOnScreen(kTableFilter), CadError);
+    EXPECT_EQ(set->MemberCount(), 0);
+}
+
+TEST_F(DrawingSessionTest, TextChangesAreStagedUntilCommit) {
+    auto text = textValued(u"ナット M8");
+    ASSERT_TRUE(text);
+    const std::int64_t id = text->ObjectId();
+    text->SetTextValue(u"ナット M10");
+    EXPECT_EQ(text->TextValue(), u"ナット M10");
+    EXPECT_EQ(AsText(doc->ObjectById(id))->TextValue(), u"ナット M8");
+    text->Commit();
+    EXPECT_EQ(AsText(doc->ObjectById(id))->TextValue(), u"ナット M10");
+    EXPECT_TRUE(session.Document().isModified());
+}
+
+TEST_F(DrawingSessionTest, ACopyGetsAFreshIdAndMovesByEitherPoint) {
+    auto quantity = textValued(u"12"); // right-aligned: placed by its alignment point
+    ASSERT_TRUE(quantity);
+    EXPECT_EQ(quantity->AlignCode(), 2);
+    const std::int64_t seed = session.Document().handleSeed();
+    auto copy = AsText(quantity->Duplicate());
+    const std::int64_t copyId = copy->ObjectId();
+    EXPECT_GE(copyId, seed);
+    EXPECT_NE(copyId, quantity->ObjectId());
+
+    const Point3 insert = copy->InsertPoint();
+    const Point3 align = copy->AlignPoint();
+    copy->SetAlignPoint({align.x + 1, align.y - 8, 0});
+    copy->SetTextValue(u"3");
+    copy->Commit();
+    auto again = AsText(doc->ObjectById(copyId));
+    EXPECT_EQ(again->TextValue(), u"3");
+    EXPECT_DOUBLE_EQ(again->AlignPoint().y, align.y - 8);
+    EXPECT_DOUBLE_EQ(again->InsertPoint().x, insert.x + 1);
+    EXPECT_DOUBLE_EQ(again->InsertPoint().y, insert.y - 8);
+
+    again->Erase();
+    EXPECT_THROW(doc->ObjectById(copyId), CadError);
+    EXPECT_THROW(again->TextValue(), CadError);
+}
+
+TEST_F(DrawingSessionTest, RegenerateAsksTheWindowToRedraw) {
+    int redraws = 0;
+    session.OnRegenerate = [&] { ++redraws; };
+    doc->Regenerate(0);
+    EXPECT_EQ(redraws, 1);
+}
+
+} // namespace
+} // namespace cadlink::dxf
