@@ -6,6 +6,7 @@
 #include "table/textidindex.h"
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -21,6 +22,10 @@ struct ReferenceText {
     double dy = 0.0;
     friend bool operator==(const ReferenceText&, const ReferenceText&) = default;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const ReferenceText& r) {
+    return os << "ref " << r.id << " at (" << r.dx << ", " << r.dy << ")";
+}
 
 // The topmost text bound to column `col` from data row 2 down whose position lies strictly
 // inside the table; none when there is no such text. A plain scan of the column.
