@@ -206,6 +206,30 @@ void TncadVNXForm::Reconstruct() {
     stateChanged();
 }
 
+void TncadVNXForm::N8Click(zenHanUtil::Conversion conversion) {
+    if (m_busy) {
+        return;
+    }
+    BusyScope busy(m_busy);
+    CopyGrid(StringGrid1, StringGrid2);
+    const zenHanUtil::EventPump pump = [this] { m_host.ProcessMessages(); };
+    // The rows are fixed when the command starts; the columns are read again for every row,
+    // so a selection changed meanwhile applies to the rows not yet begun.
+    const grid::CellRect rows = StringGrid1.Selection();
+    for (int r = rows.top; r <= rows.bottom; ++r) {
+        const grid::CellRect columns = StringGrid1.Selection();
+        for (int c = columns.left; c <= columns.right; ++c) {
+            if (!StringGrid1.IsValid(c, r)) {
+                continue;
+            }
+            std::u16string text = StringGrid1.Cells(c, r);
+            zenHanUtil::convert(conversion, text, pump);
+            StringGrid1.SetCells(c, r, std::move(text));
+        }
+    }
+    stateChanged();
+}
+
 void TncadVNXForm::CloseAcquisition() {
     ProgressBar1.Position = 0;
     StatusPanels[0].clear();

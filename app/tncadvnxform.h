@@ -9,6 +9,7 @@
 #include "grid/stringgrid.h"
 #include "table/drawingupdate.h"
 #include "table/tablemodel.h"
+#include "zenHanUtil/zenhanutil.h"
 
 #include <array>
 #include <cstdint>
@@ -117,6 +118,11 @@ public:
     // True while a command that lets pending events run is under way; starting another such
     // command meanwhile does nothing, and the desktop waits for it before closing.
     [[nodiscard]] bool Busy() const { return m_busy; }
+
+    // --- width conversion ---------------------------------------------------------------------
+    // The ten conversion items of the popup menu share this handler; the item clicked tells
+    // which conversion. Takes the snapshot, then converts every selected cell.
+    void N8Click(zenHanUtil::Conversion conversion);
 
     // --- acquisition ------------------------------------------------------------------------
     // Rebuilds boundaries and grid from LineAry and TextAry with the tolerance in Edit1,

@@ -93,7 +93,7 @@ TEST(ZenHanTables, KanaShapesAndOrder) {
     EXPECT_EQ(ZenKana[83], u"\u300D");
 }
 
-TEST(ZenHanTables, SymbolSpecials) {
+TEST(ZenHanTables, SymbolsOutsideTheFullwidthBlock) {
     struct Entry {
         std::size_t index;
         char16_t zen;
