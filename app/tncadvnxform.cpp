@@ -186,8 +186,8 @@ void TncadVNXForm::Reconstruct() {
     // The tolerance text is read anew for each step; both see the same text.
     table::ClassifyLines(Model, table::ParseTolerance(Edit1Text));
     table::MergeBoundaries(Model, table::ParseTolerance(Edit1Text));
-    Memo1.Add(u"Yoko = " + Decimal(static_cast<std::int64_t>(Model.YokoAry.size())) +
-              u", Tate = " + Decimal(static_cast<std::int64_t>(Model.TateAry.size())));
+    Memo1.Add(u"Yoko = " + Decimal(static_cast<std::int64_t>(Model.YokoAry.size())) + u", Tate = " +
+              Decimal(static_cast<std::int64_t>(Model.TateAry.size())));
     table::FillGrid(Model, StringGrid1,
                     [this](const std::u16string& text) { return m_host.TextWidth(text); });
 

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "cli/convertcommand.h"
+#include "cli/tablecommands.h"
 
 #include <array>
 #include <exception>
@@ -18,6 +19,8 @@ struct Subcommand {
 
 // Every subcommand of verinox-cli; `verinox-cli NAME ARGS...` runs the one called NAME.
 constexpr std::array kSubcommands{
+    Subcommand{"extract", cli::kExtractSynopsis, &cli::runExtract},
+    Subcommand{"apply", cli::kApplySynopsis, &cli::runApply},
     Subcommand{"convert", cli::kConvertSynopsis, &cli::runConvert},
 };
 

@@ -6,8 +6,8 @@
 #include "table/textidindex.h"
 
 #include <functional>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string_view>
 #include <vector>

@@ -1,13 +1,12 @@
 #include "table/tolerance.h"
 
+#include <cmath>
+#include <memory>
 #include <unicode/fmtable.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
 #include <unicode/parsepos.h>
 #include <unicode/unistr.h>
-
-#include <cmath>
-#include <memory>
 
 namespace table {
 

@@ -5,18 +5,17 @@
 #include "drawing/polylineview.h"
 #include "drawing/textview.h"
 
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <stdexcept>
+#include <unicode/unistr.h>
 
 namespace cadlink::dxf {
 
 namespace {
 
 std::u16string fromUtf8(std::string_view bytes) {
-    const icu::UnicodeString s =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
+    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
     return {s.getBuffer(), static_cast<std::size_t>(s.length())};
 }
 
@@ -134,7 +133,8 @@ public:
                        [&] { return fromDrawing(drawing::LineView(view()).startPoint()); });
     }
     Point3 EndPoint() override {
-        return cadCall("EndPoint", [&] { return fromDrawing(drawing::LineView(view()).endPoint()); });
+        return cadCall("EndPoint",
+                       [&] { return fromDrawing(drawing::LineView(view()).endPoint()); });
     }
 };
 
@@ -207,9 +207,8 @@ public:
     }
     void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
     Point3 AlignPoint() override {
-        return shifted(cadCall("AlignPoint", [&] {
-            return fromDrawing(drawing::TextView(view()).alignmentPoint());
-        }));
+        return shifted(cadCall(
+            "AlignPoint", [&] { return fromDrawing(drawing::TextView(view()).alignmentPoint()); }));
     }
     void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
 
@@ -231,9 +230,8 @@ private:
 };
 
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id) {
-    const std::string type = cadCall("entity", [&] {
-        return std::string(state->doc(state->generation).entity(id).typeName());
-    });
+    const std::string type = cadCall(
+        "entity", [&] { return std::string(state->doc(state->generation).entity(id).typeName()); });
     if (type == "TEXT") {
         return std::make_shared<DxfText>(state, id);
     }
@@ -283,12 +281,15 @@ public:
         std::string patterns;
         for (std::size_t i = 0; i < filter.codes.size() && i < filter.values.size(); ++i) {
             if (filter.codes[i] == 0) {
-                patterns += (patterns.empty() ? "" : ",") + asciiOrQuestionMarks(filter.values[i]);
+                if (!patterns.empty()) {
+                    patterns += ',';
+                }
+                patterns += asciiOrQuestionMarks(filter.values[i]);
             }
         }
         const drawing::TypeFilter types(filter.codes.empty() ? std::string("*") : patterns);
-        const auto picked = cadCall("PickOnScreen",
-                                    [&] { return m_state->pickProvider->PickEntities(d, types); });
+        const auto picked =
+            cadCall("PickOnScreen", [&] { return m_state->pickProvider->PickEntities(d, types); });
         for (const drawing::EntityId id : picked) {
             if (std::find(m_data->members.begin(), m_data->members.end(), id) ==
                 m_data->members.end()) {
@@ -352,7 +353,8 @@ private:
 
 class DxfDoc : public CadDoc {
 public:
-    explicit DxfDoc(StatePtr state) : m_state(std::move(state)), m_generation(m_state->generation) {}
+    explicit DxfDoc(StatePtr state)
+        : m_state(std::move(state)), m_generation(m_state->generation) {}
 
     std::shared_ptr<CadEntity> ObjectById(std::int64_t id) override {
         return makeEntity(m_state, m_state->entityFor(id, m_generation));

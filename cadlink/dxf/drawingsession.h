@@ -36,7 +36,8 @@ public:
 class RectanglePick : public PickProvider {
 public:
     RectanglePick() = default;
-    RectanglePick(drawing::PickMode mode, const drawing::PickRect& rect) : m_mode(mode), m_rect(rect) {}
+    RectanglePick(drawing::PickMode mode, const drawing::PickRect& rect)
+        : m_mode(mode), m_rect(rect) {}
     std::vector<drawing::EntityId> PickEntities(const drawing::Document& document,
                                                 const drawing::TypeFilter& filter) override;
 

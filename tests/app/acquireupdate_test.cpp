@@ -1,7 +1,6 @@
 // "取得" and "更新" through the form against an in-memory CAD.
 
 #include "app/tncadvnxform.h"
-
 #include "fakehost.h"
 #include "support/fakecad.h"
 #include "support/fakewindows.h"
@@ -26,8 +25,8 @@ protected:
         form.AttachCad(cad, windows);
 
         frame = cad.AddPoly({0, 0, 60, 0, 60, -30, 0, -30}, true);
-        pick = {frame, cad.AddLine({30, 0, 0}, {30, -30, 0}), cad.AddLine({0, -10, 0}, {60, -10, 0}),
-                cad.AddLine({0, -20, 0}, {60, -20, 0})};
+        pick = {frame, cad.AddLine({30, 0, 0}, {30, -30, 0}),
+                cad.AddLine({0, -10, 0}, {60, -10, 0}), cad.AddLine({0, -20, 0}, {60, -20, 0})};
         header1 = cad.AddText(u"品番", {2, -8, 0});
         header2 = cad.AddText(FakeTextData{u"数量", 1, {40, -8, 0}, {45, -7, 0}});
         a1 = cad.AddText(u"A-1", {2, -18, 0});
@@ -115,8 +114,8 @@ TEST_F(AcquireUpdateTest, AMinimisedCadWindowIsRestoredBeforeThePick) {
     windows.Window(cadWindow).minimized = true;
     form.Button1Click();
     const std::string hex = FakeCad::Hex(cadWindow);
-    EXPECT_EQ(windows.WindowOps(),
-              (std::vector<std::string>{"foreground " + hex, "restore " + hex, "foreground " + hex}));
+    EXPECT_EQ(windows.WindowOps(), (std::vector<std::string>{"foreground " + hex, "restore " + hex,
+                                                             "foreground " + hex}));
     EXPECT_EQ(host.sleeps, (std::vector<std::uint32_t>{500}));
 }
 
@@ -240,10 +239,9 @@ TEST_F(AcquireUpdateTest, PerCellFailuresAreLoggedAndTheWalkGoesOn) {
 
     form.Button2Click();
 
-    EXPECT_EQ(form.Memo1.Lines(),
-              (Lines{u"Row= 2, Col= 1 : 無効な ObjectID です.",
-                     u"Row= 3, Col= 2 : 参照可能な ObjectID が見つかりません.",
-                     u"[更新] 編集 = 1, 追加 = 0, 削除 = 0"}));
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"Row= 2, Col= 1 : 無効な ObjectID です.",
+                                         u"Row= 3, Col= 2 : 参照可能な ObjectID が見つかりません.",
+                                         u"[更新] 編集 = 1, 追加 = 0, 削除 = 0"}));
     EXPECT_EQ(cad.TextIds(), textsBefore);
     EXPECT_EQ(form.Model.TextAry.size(), recordsBefore);
     EXPECT_EQ(form.StringGrid1.Objects(2, 3), 0);
@@ -269,9 +267,8 @@ TEST_F(AcquireUpdateTest, AColumnWhoseOnlyTextIsInRowOneHasNoReference) {
     acquire();
     form.StringGrid1.SetCells(2, 2, u"x");
     form.Button2Click();
-    EXPECT_EQ(form.Memo1.Lines(),
-              (Lines{u"Row= 2, Col= 2 : 参照可能な ObjectID が見つかりません.",
-                     u"[更新] 編集 = 0, 追加 = 0, 削除 = 0"}));
+    EXPECT_EQ(form.Memo1.Lines(), (Lines{u"Row= 2, Col= 2 : 参照可能な ObjectID が見つかりません.",
+                                         u"[更新] 編集 = 0, 追加 = 0, 削除 = 0"}));
 }
 
 TEST_F(AcquireUpdateTest, UpdateWithoutARunningCadSendsNothing) {

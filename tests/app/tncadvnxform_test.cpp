@@ -1,5 +1,4 @@
 #include "app/tncadvnxform.h"
-
 #include "fakehost.h"
 
 #include <gtest/gtest.h>
@@ -92,10 +91,16 @@ TEST_F(FormTest, ReconstructThatCannotFillKeepsGridAndDisablesUpdate) {
         const char16_t* log;
     };
     const Case cases[] = {
-        {"no texts", u"0.1", {{{0, 0, 0}, {0, -10, 0}}, {{10, 0, 0}, {10, -10, 0}}}, false,
+        {"no texts",
+         u"0.1",
+         {{{0, 0, 0}, {0, -10, 0}}, {{10, 0, 0}, {10, -10, 0}}},
+         false,
          u"Yoko = 0, Tate = 2"},
         {"single vertical line", u"0.1", {{{0, 0, 0}, {0, -10, 0}}}, true, u"Yoko = 0, Tate = 1"},
-        {"zero tolerance", u"0", {{{0, 0, 0}, {0, -10, 0}}, {{0, 0, 0}, {10, 0, 0}}}, true,
+        {"zero tolerance",
+         u"0",
+         {{{0, 0, 0}, {0, -10, 0}}, {{0, 0, 0}, {10, 0, 0}}},
+         true,
          u"Yoko = 0, Tate = 0"},
     };
     for (const auto& c : cases) {
@@ -143,7 +148,8 @@ TEST_F(FormTest, CloseAcquisitionEnablesSpinnersByGridSize) {
         int rows, cols;
         bool upDown1, upDown2;
     };
-    for (const Case c : {Case{2, 3, false, true}, Case{3, 2, true, false}, Case{5, 5, true, true}}) {
+    for (const Case c :
+         {Case{2, 3, false, true}, Case{3, 2, true, false}, Case{5, 5, true, true}}) {
         form.StringGrid1.SetRowCount(c.rows);
         form.StringGrid1.SetColCount(c.cols);
         form.StatusPanels[1] = u"新規作成不可";

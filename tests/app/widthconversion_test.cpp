@@ -1,7 +1,6 @@
 // The width conversions of the popup menu on the main window.
 
 #include "app/tncadvnxform.h"
-
 #include "fakehost.h"
 
 #include <gtest/gtest.h>

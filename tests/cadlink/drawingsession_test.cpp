@@ -1,12 +1,10 @@
 // The DXF drawing session as the running CAD, on the example drawing.
 
 #include "cadlink/dxf/drawingsession.h"
-
 #include "drawing/textview.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace cadlink::dxf {
 namespace {

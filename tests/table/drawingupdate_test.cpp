@@ -4,7 +4,6 @@
 #include "table/textidindex.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 namespace table {

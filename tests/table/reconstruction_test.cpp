@@ -1,8 +1,7 @@
 #include "table/reconstruction.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 
 namespace table {
@@ -27,9 +26,14 @@ int sevenPerUnit(const std::u16string& s) {
 
 TEST(ReconstructionTest, ClassifyAndMergeKeepValuesApartByMoreThanTheTolerance) {
     TableModel model;
-    model.LineAry = {vertical(20),   vertical(10.05), vertical(10.00), vertical(10.12),
-                     horizontal(5),  horizontal(15.02), horizontal(15),
-                     {{0, 0, 0}, {50, 50, 0}}, // diagonal: ignored
+    model.LineAry = {vertical(20),
+                     vertical(10.05),
+                     vertical(10.00),
+                     vertical(10.12),
+                     horizontal(5),
+                     horizontal(15.02),
+                     horizontal(15),
+                     {{0, 0, 0}, {50, 50, 0}},      // diagonal: ignored
                      {{3, 3, 0}, {3.05, 3.05, 0}}}; // shorter than t both ways: vertical
     ClassifyLines(model, 0.1);
     EXPECT_EQ(model.TateAry, (std::vector<double>{20, 10.05, 10.00, 10.12, 3}));

@@ -1,8 +1,7 @@
 #include "table/tablemodel.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace table {
@@ -16,10 +15,11 @@ struct LookupCase {
 
 TEST(TableModelTest, FindColByXUsesStrictIntervals) {
     const LookupCase cases[] = {
-        {{0, 10, 20}, 5, 0},   {{0, 10, 20}, 15, 1},  {{0, 10, 20}, 10, -1},
-        {{0, 10, 20}, 0, -1},  {{0, 10, 20}, 20, -1}, {{0, 10, 20}, -3, -1},
-        {{0, 10, 20}, 25, -1}, {{7}, 7.5, -1},        {{}, 1, -1},
-        {{0, 10, 20}, std::numeric_limits<double>::quiet_NaN(), -1},
+        {{0, 10, 20}, 5, 0},   {{0, 10, 20}, 15, 1},
+        {{0, 10, 20}, 10, -1}, {{0, 10, 20}, 0, -1},
+        {{0, 10, 20}, 20, -1}, {{0, 10, 20}, -3, -1},
+        {{0, 10, 20}, 25, -1}, {{7}, 7.5, -1},
+        {{}, 1, -1},           {{0, 10, 20}, std::numeric_limits<double>::quiet_NaN(), -1},
     };
     for (const auto& c : cases) {
         TableModel model;
@@ -30,7 +30,7 @@ TEST(TableModelTest, FindColByXUsesStrictIntervals) {
 
 TEST(TableModelTest, FindRowByYUsesDescendingStrictIntervals) {
     const LookupCase cases[] = {
-        {{100, 90, 80}, 95, 0},  {{100, 90, 80}, 85, 1},  {{100, 90, 80}, 90, -1},
+        {{100, 90, 80}, 95, 0},   {{100, 90, 80}, 85, 1},  {{100, 90, 80}, 90, -1},
         {{100, 90, 80}, 100, -1}, {{100, 90, 80}, 79, -1}, {{100, 90, 80}, 101, -1},
         {{100}, 95, -1},
     };

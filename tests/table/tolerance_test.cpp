@@ -1,7 +1,6 @@
 #include "table/tolerance.h"
 
 #include <gtest/gtest.h>
-
 #include <unicode/locid.h>
 
 namespace table {
@@ -31,11 +30,11 @@ struct ToleranceCase {
 
 TEST(ToleranceTest, ReadsTheUsersNumberFormatOrFallsBack) {
     const ToleranceCase cases[] = {
-        {"en_US", u"0.1", 0.1},    {"en_US", u"0.25", 0.25}, {"en_US", u"2", 2.0},
-        {"en_US", u"-1.5", -1.5},  {"en_US", u"0", 0.0},     {"en_US", u"abc", 0.1},
-        {"en_US", u"", 0.1},       {"en_US", u"0.5x", 0.1},  {"en_US", u" 0.5", 0.1},
-        {"en_US", u"1,5", 0.1},    {"en_US", u"0,5", 0.1},   {"de_DE", u"0,5", 0.5},
-        {"de_DE", u"1.000", 0.1},  {"ja_JP", u"0.3", 0.3},   {"en_US", u"NaN", 0.1},
+        {"en_US", u"0.1", 0.1},   {"en_US", u"0.25", 0.25}, {"en_US", u"2", 2.0},
+        {"en_US", u"-1.5", -1.5}, {"en_US", u"0", 0.0},     {"en_US", u"abc", 0.1},
+        {"en_US", u"", 0.1},      {"en_US", u"0.5x", 0.1},  {"en_US", u" 0.5", 0.1},
+        {"en_US", u"1,5", 0.1},   {"en_US", u"0,5", 0.1},   {"de_DE", u"0,5", 0.5},
+        {"de_DE", u"1.000", 0.1}, {"ja_JP", u"0.3", 0.3},   {"en_US", u"NaN", 0.1},
         {"en_US", u"∞", 0.1},
     };
     for (const auto& c : cases) {

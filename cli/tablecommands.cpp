@@ -1,0 +1,322 @@
+#include "cli/tablecommands.h"
+
+#include "app/headlesshost.h"
+#include "app/tncadvnxform.h"
+#include "cadlink/dxf/drawingsession.h"
+#include "cadlink/nowindows.h"
+#include "cli/command.h"
+#include "cli/utf8.h"
+#include "drawing/dxferror.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace cli {
+
+namespace {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TableOptions {
+    std::string drawing;
+    std::string edits;
+    std::optional<std::string> output;
+    drawing::PickMode mode = drawing::PickMode::All;
+    drawing::PickRect rect{{}, {}};
+    std::string tolerance = "0.1";
+    bool json = false;
+};
+
+double parseNumber(std::string_view text, std::string_view what) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        throw UsageError(std::string(what) + ": \"" + std::string(text) + "\" is not a number");
+    }
+    return value;
+}
+
+drawing::PickRect parseRect(const std::string& text, std::string_view option) {
+    std::array<double, 4> v{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t comma = text.find(',', start);
+        if ((i < 3) == (comma == std::string::npos)) {
+            throw UsageError(std::string(option) + " takes X1,Y1,X2,Y2");
+        }
+        const std::size_t end = i < 3 ? comma : text.size();
+        v[i] = parseNumber(std::string_view(text).substr(start, end - start), option);
+        start = end + 1;
+    }
+    return drawing::PickRect({v[0], v[1], 0}, {v[2], v[3], 0});
+}
+
+TableOptions parseOptions(const std::vector<std::string>& args, bool apply) {
+    TableOptions options;
+    std::vector<std::string> positional;
+    bool haveRect = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) {
+                throw UsageError(a + " needs a value");
+            }
+            return args[++i];
+        };
+        if (a == "--window" || a == "--crossing") {
+            if (haveRect) {
+                throw UsageError("give either --window or --crossing, once");
+            }
+            haveRect = true;
+            options.mode =
+                a == "--window" ? drawing::PickMode::Window : drawing::PickMode::Crossing;
+            options.rect = parseRect(value(), a);
+        } else if (a == "--tolerance") {
+            options.tolerance = value();
+        } else if (a == "--json" && !apply) {
+            options.json = true;
+        } else if (a == "-o" && apply) {
+            options.output = value();
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            throw UsageError("unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    const std::size_t wanted = apply ? 2 : 1;
+    if (positional.size() != wanted) {
+        throw UsageError(apply ? "apply takes DRAWING.dxf and EDITS.tsv"
+                               : "extract takes one DRAWING.dxf");
+    }
+    options.drawing = positional[0];
+    if (apply) {
+        options.edits = positional[1];
+    }
+    return options;
+}
+
+// The desktop's services as a command line has them: messages go to standard error.
+class CliHost : public app::HeadlessHost {
+public:
+    explicit CliHost(std::ostream& err) {
+        onMessage = [&err](const std::u16string& text) {
+            err << "verinox-cli: " << utf8FromUtf16(text) << '\n';
+        };
+    }
+};
+
+// One acquisition of a drawing file, as "取得" makes it with the options' pick.
+class Acquisition {
+public:
+    Acquisition(const TableOptions& options, std::ostream& err)
+        : host(err), form(host), m_pick(options.mode, options.rect) {
+        session.Open(options.drawing);
+        session.SetPickProvider(&m_pick);
+        form.AttachCad(session, m_windows);
+        form.Edit1Text = utf16FromUtf8(options.tolerance);
+        form.Button1Click();
+    }
+
+    CliHost host;
+    cadlink::dxf::DrawingSession session;
+    app::TncadVNXForm form;
+
+private:
+    cadlink::dxf::RectanglePick m_pick;
+    cadlink::NoWindows m_windows;
+};
+
+std::string jsonString(std::u16string_view text) {
+    const std::string utf8 = utf8FromUtf16(text);
+    std::string out = "\"";
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonNumber(double v) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, end) : "null";
+}
+
+std::string hexId(std::int64_t id) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(id));
+    return buffer;
+}
+
+void writeJson(const app::TncadVNXForm& form, const std::u16string& drawingName,
+               std::ostream& out) {
+    const grid::StringGrid& g = form.StringGrid1;
+    out << "{\"drawing\": " << jsonString(drawingName) << ", \"log\": [";
+    const auto lines = form.Memo1.Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out << (i ? ", " : "") << jsonString(lines[i]);
+    }
+    out << "], \"tate\": [";
+    for (std::size_t i = 0; i < form.Model.TateAry.size(); ++i) {
+        out << (i ? ", " : "") << jsonNumber(form.Model.TateAry[i]);
+    }
+    out << "], \"yoko\": [";
+    for (std::size_t i = 0; i < form.Model.YokoAry.size(); ++i) {
+        out << (i ? ", " : "") << jsonNumber(form.Model.YokoAry[i]);
+    }
+    out << "], \"rows\": " << g.RowCount() << ", \"cols\": " << g.ColCount() << ", \"cells\": [";
+    for (int r = 1; r < g.RowCount(); ++r) {
+        out << (r > 1 ? ", " : "") << '[';
+        for (int c = 1; c < g.ColCount(); ++c) {
+            const std::int64_t id = g.Objects(c, r);
+            out << (c > 1 ? ", " : "") << "{\"text\": " << jsonString(g.Cells(c, r))
+                << ", \"id\": " << (id != 0 ? '"' + hexId(id) + '"' : std::string("null")) << '}';
+        }
+        out << ']';
+    }
+    out << "]}\n";
+}
+
+void writeTsv(const grid::StringGrid& g, std::ostream& out) {
+    std::u16string text;
+    for (int r = 1; r < g.RowCount(); ++r) {
+        for (int c = 1; c < g.ColCount(); ++c) {
+            text += g.Cells(c, r);
+            text += c + 1 < g.ColCount() ? u"\t" : u"\r\n";
+        }
+    }
+    out << utf8FromUtf16(text);
+}
+
+std::u16string readEdits(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw UsageError(path + ": cannot be read");
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (file.bad()) {
+        throw UsageError(path + ": cannot be read");
+    }
+    std::u16string text;
+    try {
+        text = utf16FromUtf8(bytes.str());
+    } catch (const InvalidUtf8& e) {
+        throw UsageError(path + ": not valid UTF-8 at byte offset " +
+                         std::to_string(e.byteOffset()));
+    }
+    // Spreadsheets often start their text exports with a byte order mark; it is no cell text.
+    if (!text.empty() && text.front() == u'\xFEFF') {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
+bool wantsHelp(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Body>
+int guarded(const char* command, std::ostream& err, Body&& body) {
+    try {
+        return body();
+    } catch (const UsageError& e) {
+        err << "verinox-cli " << command << ": " << e.what() << '\n'
+            << "usage: verinox-cli "
+            << (std::string_view(command) == "apply" ? kApplySynopsis : kExtractSynopsis) << '\n';
+        return kExitUsage;
+    } catch (const drawing::SaveError& e) {
+        err << "verinox-cli " << command << ": " << e.what() << '\n';
+        return kExitFailure;
+    } catch (const drawing::DxfError& e) {
+        err << "verinox-cli " << command << ": " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const cadlink::CadError& e) {
+        // The drawing's own data could not be read while acquiring.
+        err << "verinox-cli " << command << ": " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const std::filesystem::filesystem_error& e) {
+        err << "verinox-cli " << command << ": " << e.what() << '\n';
+        return kExitUsage;
+    }
+}
+
+} // namespace
+
+int runExtract(const std::vector<std::string>& args, std::istream&, std::ostream& out,
+               std::ostream& err) {
+    if (wantsHelp(args)) {
+        out << "usage: verinox-cli " << kExtractSynopsis << '\n';
+        return kExitOk;
+    }
+    return guarded("extract", err, [&] {
+        const TableOptions options = parseOptions(args, false);
+        Acquisition acquisition(options, err);
+        if (options.json) {
+            writeJson(acquisition.form, acquisition.form.Caption, out);
+        } else {
+            writeTsv(acquisition.form.StringGrid1, out);
+        }
+        return out ? kExitOk : kExitFailure;
+    });
+}
+
+int runApply(const std::vector<std::string>& args, std::istream&, std::ostream& out,
+             std::ostream& err) {
+    if (wantsHelp(args)) {
+        out << "usage: verinox-cli " << kApplySynopsis << '\n';
+        return kExitOk;
+    }
+    return guarded("apply", err, [&] {
+        const TableOptions options = parseOptions(args, true);
+        const std::u16string edits = readEdits(options.edits);
+        Acquisition acquisition(options, err);
+        app::TncadVNXForm& form = acquisition.form;
+
+        // The edits land as a paste with the first data cell selected.
+        acquisition.host.clipboard = edits;
+        form.StringGrid1.SetSelection({1, 1, 1, 1});
+        form.PasteSelection(form.StringGrid1, form.StringGrid2);
+
+        form.Memo1.Clear();
+        form.Button2Click();
+        for (const auto& line : form.Memo1.Lines()) {
+            out << utf8FromUtf16(line) << '\n';
+        }
+        if (options.output) {
+            acquisition.session.SaveAs(*options.output);
+        } else if (acquisition.session.Document().isModified()) {
+            acquisition.session.Save();
+        }
+        if (!out) {
+            return kExitFailure;
+        }
+        return form.LastUpdate.failed > 0 ? kExitCellFailures : kExitOk;
+    });
+}
+
+} // namespace cli
