@@ -290,9 +290,14 @@ public:
         const drawing::TypeFilter types(filter.codes.empty() ? std::string("*") : patterns);
         const auto picked =
             cadCall("PickOnScreen", [&] { return m_state->pickProvider->PickEntities(d, types); });
+        // Members are kept once each, in the order they were first picked.
+        std::vector<bool> member(d.entityCount(), false);
+        for (const drawing::EntityId id : m_data->members) {
+            member[id] = true;
+        }
         for (const drawing::EntityId id : picked) {
-            if (std::find(m_data->members.begin(), m_data->members.end(), id) ==
-                m_data->members.end()) {
+            if (id < member.size() && !member[id]) {
+                member[id] = true;
                 m_data->members.push_back(id);
             }
         }
