@@ -5,6 +5,7 @@
 #include "cadlink/automation.h"
 #include "cadlink/windowlink.h"
 #include "cadlink/windowsystem.h"
+#include "edit/undocells.h"
 #include "grid/cellpos.h"
 #include "grid/stringgrid.h"
 #include "table/drawingupdate.h"
@@ -135,6 +136,82 @@ public:
     // --- grid editing (begin) ---------------------------------------------------------------
     // Navigation, selection and status; undo; clipboard and block edits; candidate list;
     // find and replace. Defined in tncadvnxform_edit.cpp.
+    //
+    // The block commands (cut, paste, Delete, Ctrl+Z, UNDO1, replace) rewrite the grid, and
+    // while Busy() a long command is walking it: meanwhile they are refused without a word.
+
+    // A typed character, before the grid sees it; setting key to 0 swallows it. Ctrl+Enter
+    // (LF) runs "更新", Ctrl+Space the candidate list, Enter and Shift+Enter move by the
+    // Enter option, Esc undoes the editor's last change, and with "a -> A" ticked a-z become
+    // upper case. A CR left in key is the grid's own: the desktop then opens or closes the
+    // editor (StringGrid1EnterKey).
+    void StringGrid1KeyPress(char16_t& key);
+    // The grid's own handling of an Enter that StringGrid1KeyPress left: opens the in-place
+    // editor on the current cell when it is closed, closes it when it is open.
+    void StringGrid1EnterKey();
+    // Range selection by dragging. `cell` is the cell under the pointer, (-1, -1) on none.
+    void StringGrid1MouseDown(MouseButton button, grid::CellPos cell);
+    void StringGrid1MouseMove(grid::CellPos cell);
+    void StringGrid1MouseUp(MouseButton button, grid::CellPos cell);
+    // A click on a fixed cell: the corner selects all data cells, a row or column header its
+    // row or column.
+    void StringGrid1FixedCellClick(std::int32_t col, std::int32_t row);
+    // Before the current cell moves: status panel 1 says "新規作成不可" while the target
+    // column holds no drawing text. Always allows the move.
+    void StringGrid1SelectCell(std::int32_t col, std::int32_t row, bool& canSelect);
+    // After every click and every move of the current cell: folds the cell edited before the
+    // previous click into the snapshot, points saveRect at the last edit, and shows the
+    // cell's object id in status panel 0.
+    void StringGrid1Click();
+    // The editor wrote its text into (col, row).
+    void StringGrid1SetEditText(std::int32_t col, std::int32_t row, const std::u16string& text);
+    void StringGrid1DblClick();
+    // After the view's own painting of a cell: cells of columns without drawing texts are
+    // repainted on the button face, on the canvas the host gives.
+    void StringGrid1DrawCell(std::int32_t col, std::int32_t row, grid::PixelRect rect,
+                             grid::DrawState state);
+
+    // The editor takes up (col, row): its text is recorded for the per-cell undo.
+    void StringGrid1GetEditText(std::int32_t col, std::int32_t row, std::u16string& text);
+    // "UNDO": takes back the newest per-cell record.
+    void SpeedButton1Click();
+    // "UNDO ( Ctrl + Z )": the block undo.
+    void UNDO1Click();
+    // Copies the snapshot back into the grid, selects saveRect (clipped to the data cells) and
+    // makes its bottom-left cell current, or its top cell for a one-column saveRect.
+    void RestoreSnapshot(grid::StringGrid& grid, grid::StringGrid& snapshot);
+    [[nodiscard]] const edit::TUndoCells& UndoCells() const { return FUndoCells; }
+
+    // A key released in the grid or its editor: Delete empties the selection; with the Ctrl
+    // flag of the release, X cuts, C copies, V pastes, Z restores the snapshot and A selects
+    // all data cells. `key` is the virtual-key code; set to 0 when swallowed.
+    void StringGrid1KeyUp(std::uint16_t& key, bool ctrl);
+    // Puts the selection on the clipboard (TAB between cells, CR LF after each row); on
+    // success the log shows the copied text, on failure a message box says so.
+    void CopySelection(grid::StringGrid& grid);
+    // Tries `attempts` times, sleeping 250 ms after every failed attempt; true on success.
+    bool PutClipboardText(const std::u16string& text, int attempts);
+    // saveRect := the selection, snapshot taken, the selected cells emptied.
+    void ClearSelection(grid::StringGrid& grid, grid::StringGrid& snapshot);
+    // saveRect := the selection, snapshot taken, the clipboard's text pasted at the selection.
+    void PasteSelection(grid::StringGrid& grid, grid::StringGrid& snapshot);
+    void N1Click(); // "カット ( Ctrl + X )"
+    void N2Click(); // "コピー ( Ctrl + C )"
+    void N3Click(); // "ペースト ( Ctrl + V )"
+    // Scrolls the log up by the caret's line number and puts the caret at the start.
+    void ScrollLogToTop();
+
+    // The candidate list of the current column next to the current cell; the value chosen is
+    // written into the current cell. False when the column holds no non-blank text.
+    bool makeInputList();
+    // The current cell's offset in the scrolled area, plus the grid's designed place in the
+    // window, in screen coordinates: where the candidate popup is placed from.
+    [[nodiscard]] Point CellScreenPos();
+
+    // "置換": replace-all in every cell of the selection, after the dialog is confirmed.
+    void N21Click();
+    // The replace dialog's state between uses.
+    TnTextTikanFormState nTextTikanForm;
     // --- grid editing (end) -----------------------------------------------------------------
 
     [[nodiscard]] FormHost& Host() { return m_host; }
@@ -146,6 +223,9 @@ private:
     bool cadRunning();
     // Connects StringGrid1's events to the handlers of the same names.
     void wireGridEvents();
+    // Grid editing: the per-cell undo list, and the block commands' refusal while busy.
+    edit::TUndoCells FUndoCells;
+    [[nodiscard]] bool refuseBlockCommand() const { return m_busy; }
     void harvest(cadlink::PickSet& pickSet, std::int32_t members);
 
     // Marks the form busy for one long command.

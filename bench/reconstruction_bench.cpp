@@ -20,6 +20,23 @@ public:
     std::u16string ClipboardText() override { return {}; }
     std::uint32_t TickCount() override { return 0; }
     void Sleep(std::uint32_t) override {}
+    bool IsKeyDown(app::ModifierKey) override { return false; }
+    app::CellCanvas& GridCanvas() override { return m_canvas; }
+    app::Point GridClientToScreen(app::Point client) override { return client; }
+    grid::PixelRect ScreenAt(app::Point) override { return {0, 0, 1920, 1080}; }
+    app::Size CandidateListSize() override { return {300, 210}; }
+    std::optional<int> ShowCandidateList(const std::vector<std::u16string>&, app::Point) override {
+        return std::nullopt;
+    }
+    bool ShowReplaceDialog(app::TnTextTikanFormState&) override { return false; }
+
+private:
+    class NoCanvas : public app::CellCanvas {
+    public:
+        void FillRect(const grid::PixelRect&, app::SystemColour) override {}
+        void DrawText(const grid::PixelRect&, const std::u16string&) override {}
+    };
+    NoCanvas m_canvas;
 };
 
 void harvest(table::TableModel& model, int rows, int cols) {

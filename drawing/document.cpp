@@ -8,9 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace drawing {
 
@@ -59,6 +59,20 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// A number check cheap enough for every numeric pair of a file: the syntax alone, plus a
+// full conversion when an exponent could overflow.
+bool isFiniteNumber(std::string_view value) {
+    if (!looksLikeNumber(value)) {
+        return false;
+    }
+    for (char c : value) {
+        if (c == 'e' || c == 'E') {
+            return parseReal(value).has_value();
+        }
+    }
+    return true;
+}
+
 // Records that belong to the entity before them rather than standing on their own.
 bool isFollowerRecord(std::string_view type) {
     return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
@@ -97,14 +111,15 @@ Document Document::open(const std::filesystem::path& path) {
     }
     // Read straight into the document's buffer: the file is the largest thing we hold.
     Document document(std::string(), name);
-    std::size_t capacity = static_cast<std::size_t>(info.st_size);
-    document.m_buffer = std::make_unique_for_overwrite<char[]>(capacity + 1);
+    // One byte more than the file's size, so that the end of the file shows without a
+    // reallocation; only a file that grows while we read it needs more room.
+    std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
+    document.m_buffer = std::make_unique_for_overwrite<char[]>(capacity);
     std::size_t size = 0;
     for (;;) {
         if (size == capacity) {
-            // The file grew while we read it; keep reading.
-            capacity = capacity * 2 + 4096;
-            auto bigger = std::make_unique_for_overwrite<char[]>(capacity + 1);
+            capacity = capacity * 2;
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
             std::memcpy(bigger.get(), document.m_buffer.get(), size);
             document.m_buffer = std::move(bigger);
         }
@@ -134,9 +149,14 @@ void Document::index() {
         throw DxfError(m_name, 0, "the file is empty");
     }
     if (m_bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
-        throw DxfError(m_name, 0,
-                       "binary DXF is not supported; save the drawing as ASCII DXF");
+        throw DxfError(m_name, 0, "binary DXF is not supported; save the drawing as ASCII DXF");
     }
+
+    // Generous estimates from the size (an object takes at least some 40 bytes): the
+    // reserved memory is only touched as far as it is used, and growing the tables
+    // copied as many bytes as the file holds.
+    m_entities.reserve(m_bytes.size() / 40 + 16);
+    m_handles = std::make_unique<HandleTable>(m_bytes.size() / 40);
 
     const char* const base = m_bytes.data();
     auto offsetOf = [base](const char* p) { return static_cast<std::size_t>(p - base); };
@@ -295,10 +315,10 @@ void Document::index() {
             continue;
         }
 
-        if (isNumericCode(pair.code) && !looksLikeNumber(pair.value)) {
+        if (isNumericCode(pair.code) && !isFiniteNumber(pair.value)) {
             throw DxfError(m_name, pair.line + 1,
-                           "group " + std::to_string(pair.code) + " needs a finite number, found \"" +
-                               printable(pair.value) + "\"");
+                           "group " + std::to_string(pair.code) +
+                               " needs a finite number, found \"" + printable(pair.value) + "\"");
         }
         if (!inSection) {
             if (pair.code == 999) {

@@ -109,7 +109,18 @@ public:
     void save() const { save(std::filesystem::path(m_name)); }
 
 private:
-    struct EntityRecord;
+    struct EntityRecord {
+        std::size_t begin = 0; // byte range in the bytes read (for copies: the source's)
+        std::size_t end = 0;
+        std::size_t line = 0; // line of the "0 TYPE" pair
+        std::int64_t handle = 0;
+        std::int32_t replacement = -1; // index into m_replacements, or -1
+        EntityId anchor = 0;           // for copies: the entity read from the file they follow
+        bool paperSpace = false;
+        bool erased = false;
+        bool copy = false;
+        bool hasCopies = false;
+    };
     struct HeaderVariable;
 
     Document(std::string bytes, std::string name);
@@ -143,19 +154,6 @@ private:
     // Copies placed after an entity read from the file, in order.
     std::unordered_map<EntityId, std::vector<EntityId>> m_copiesAfter;
     bool m_modified = false;
-};
-
-struct Document::EntityRecord {
-    std::size_t begin = 0; // byte range in the bytes read (for copies: the source's)
-    std::size_t end = 0;
-    std::size_t line = 0; // line of the "0 TYPE" pair
-    std::int64_t handle = 0;
-    std::int32_t replacement = -1; // index into m_replacements, or -1
-    EntityId anchor = 0;           // for copies: the entity read from the file they follow
-    bool paperSpace = false;
-    bool erased = false;
-    bool copy = false;
-    bool hasCopies = false;
 };
 
 template <class Visit>

@@ -3,7 +3,6 @@
 // read.
 
 #include "drawing/document.h"
-
 #include "drawing/dxferror.h"
 #include "drawing/handletable.h"
 #include "drawing/pairreader.h"
@@ -66,6 +65,31 @@ std::string formatReal(double value) {
     return text;
 }
 
+// A code line for code in the style of like's code line (padding, line end).
+std::string codeLineLike(const Pair& like, int code) {
+    const std::string_view line(like.begin,
+                                static_cast<std::size_t>(like.value.data() - like.begin));
+    const std::size_t first = line.find_first_of("0123456789");
+    const std::size_t last = line.find_first_not_of("0123456789", first);
+    const std::string number = std::to_string(code);
+    std::string text(line.substr(0, first));
+    // Keep the right alignment of padded codes where the new code is no wider.
+    const std::size_t width = last - first;
+    if (number.size() < width && first > 0) {
+        text.append(width - number.size(), ' ');
+    }
+    text += number;
+    text.append(line.substr(last));
+    return text;
+}
+
+// The line end of a pair's value line ("\n" when it had none: the last line of a file).
+std::string_view lineEndOf(const Pair& pair) {
+    const char* valueEnd = pair.value.data() + pair.value.size();
+    const std::string_view end(valueEnd, static_cast<std::size_t>(pair.end - valueEnd));
+    return end.empty() ? std::string_view("\n") : end;
+}
+
 bool hasLowerHex(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; });
 }
@@ -78,8 +102,9 @@ std::string Document::handleText(std::int64_t handle, std::string_view like) con
     std::string text(buffer, ec == std::errc() ? end : buffer);
     // Handles are written in upper case unless the file writes them in lower case.
     if (!hasLowerHex(like)) {
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](char c) { return (c >= 'a' && c <= 'f') ? static_cast<char>(c - 32) : c; });
+        std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+            return (c >= 'a' && c <= 'f') ? static_cast<char>(c - 32) : c;
+        });
     }
     return text;
 }
@@ -114,24 +139,22 @@ void Document::setTextValue(EntityId id, std::u16string_view value) {
         PairReader reader(bytes, m_name, view.firstLine());
         Pair typePair;
         reader.next(typePair);
-        const std::string_view codeLine(typePair.begin,
-                                        static_cast<std::size_t>(typePair.value.data() - typePair.begin));
-        const std::string_view lineEnd(typePair.value.data() + typePair.value.size(),
-                                       static_cast<std::size_t>(typePair.end - typePair.value.data()) -
-                                           typePair.value.size());
-        std::string inserted(codeLine);
-        std::replace(inserted.begin(), inserted.end(), '0', '1');
+        std::string inserted = codeLineLike(typePair, 1);
         inserted += encoded;
-        inserted += lineEnd.empty() ? std::string_view("\n") : lineEnd;
+        inserted += lineEndOf(typePair);
         const std::size_t at = offsetIn(bytes, typePair.end);
         splices.push_back({at, at, std::move(inserted)});
     }
     replaceBytes(id, applySplices(bytes, std::move(splices)));
 }
 
-void Document::setInsertionPoint(EntityId id, const Point3& point) { movePoint(id, point, false); }
+void Document::setInsertionPoint(EntityId id, const Point3& point) {
+    movePoint(id, point, false);
+}
 
-void Document::setAlignmentPoint(EntityId id, const Point3& point) { movePoint(id, point, true); }
+void Document::setAlignmentPoint(EntityId id, const Point3& point) {
+    movePoint(id, point, true);
+}
 
 void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
     const TextView text(entity(id));
@@ -170,17 +193,9 @@ void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
             } else if (axis == 2 && delta[2] != 0.0 && groups[which][1]) {
                 // No z stored (0): add one after the y pair, in that pair's style.
                 const Pair& y = *groups[which][1];
-                std::string line(y.begin, static_cast<std::size_t>(y.value.data() - y.begin));
-                const std::size_t digit = line.find('2');
-                if (digit == std::string::npos) {
-                    continue;
-                }
-                line[digit] = '3';
+                std::string line = codeLineLike(y, 30 + which);
                 line += formatReal(delta[2]);
-                const std::string_view rest(y.value.data() + y.value.size(),
-                                            static_cast<std::size_t>(y.end - y.value.data()) -
-                                                y.value.size());
-                line += rest.empty() ? std::string_view("\n") : rest;
+                line += lineEndOf(y);
                 const std::size_t at = offsetIn(bytes, y.end);
                 splices.push_back({at, at, std::move(line)});
             }
@@ -198,6 +213,9 @@ void Document::erase(EntityId id) {
 std::int64_t Document::takeFreshHandle() {
     // Not below the seed, and above every handle in the file: writers do not always keep
     // $HANDSEED right, and a reused handle makes CAD programs reject the file.
+    if (m_maxHandle == INT64_MAX || m_handleSeed == INT64_MAX) {
+        throw DxfError(m_name, 0, "no free handle left for a new entity");
+    }
     const std::int64_t handle = std::max(m_handleSeed, m_maxHandle + 1);
     m_maxHandle = handle;
     if (!m_handleSeedValue.empty()) {
@@ -242,7 +260,8 @@ EntityId Document::duplicate(EntityId id) {
             skipping = true;
             continue;
         }
-        const std::string_view pairBytes(pair.begin, static_cast<std::size_t>(pair.end - pair.begin));
+        const std::string_view pairBytes(pair.begin,
+                                         static_cast<std::size_t>(pair.end - pair.begin));
         if (pair.code == 5 && !handleSeen) {
             handleSeen = true;
             const std::optional<std::int64_t> old = parseHandle(pair.value);

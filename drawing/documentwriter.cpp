@@ -74,6 +74,8 @@ std::string Document::toBytes() const {
     return bytes;
 }
 
-void Document::save(const std::filesystem::path& path) const { atomicSave(path, pieces()); }
+void Document::save(const std::filesystem::path& path) const {
+    atomicSave(path, pieces());
+}
 
 } // namespace drawing

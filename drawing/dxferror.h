@@ -26,7 +26,8 @@ private:
 // A save that did not happen; the file on disk is as it was before the attempt.
 class SaveError : public DxfError {
 public:
-    SaveError(std::string file, std::string reason) : DxfError(std::move(file), 0, std::move(reason)) {}
+    SaveError(std::string file, std::string reason)
+        : DxfError(std::move(file), 0, std::move(reason)) {}
 };
 
 } // namespace drawing

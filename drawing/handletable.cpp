@@ -1,27 +1,45 @@
 #include "drawing/handletable.h"
 
 #include <limits>
+#include <new>
 
 namespace drawing {
 
+HandleTable::HandleTable(std::size_t expected) {
+    std::size_t capacity = 1024;
+    while (capacity < expected * 2) {
+        capacity *= 2;
+    }
+    allocate(capacity);
+}
+
+void HandleTable::allocate(std::size_t capacity) {
+    auto* slots = static_cast<Entry*>(std::calloc(capacity, sizeof(Entry)));
+    if (slots == nullptr) {
+        throw std::bad_alloc();
+    }
+    m_slots.reset(slots);
+    m_capacity = capacity;
+}
+
 std::size_t HandleTable::slotOf(std::int64_t handle) const noexcept {
-    // Fibonacci hashing spreads the mostly consecutive handles of a drawing.
-    const std::uint64_t mixed = static_cast<std::uint64_t>(handle) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(mixed >> m_shift);
+    // Drawings number their objects mostly consecutively: keeping consecutive handles in
+    // consecutive slots makes the table's memory access sequential. Folding in the high
+    // bits keeps handles that differ only there apart.
+    const auto h = static_cast<std::uint64_t>(handle);
+    return static_cast<std::size_t>(h ^ (h >> 21) ^ (h >> 42)) & (m_capacity - 1);
 }
 
 void HandleTable::grow() {
-    std::vector<Entry> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 1024 : old.size() * 2, Entry{});
-    m_shift = 64;
-    for (std::size_t size = m_slots.size(); size > 1; size >>= 1) {
-        --m_shift;
-    }
-    for (const Entry& entry : old) {
+    std::unique_ptr<Entry[], Free> old = std::move(m_slots);
+    const std::size_t oldCapacity = m_capacity;
+    allocate(oldCapacity * 2);
+    for (std::size_t i = 0; i < oldCapacity; ++i) {
+        const Entry& entry = old[i];
         if (entry.handle != 0) {
             std::size_t slot = slotOf(entry.handle);
             while (m_slots[slot].handle != 0) {
-                slot = (slot + 1) & (m_slots.size() - 1);
+                slot = (slot + 1) & (m_capacity - 1);
             }
             m_slots[slot] = entry;
         }
@@ -30,7 +48,7 @@ void HandleTable::grow() {
 
 const HandleTable::Entry* HandleTable::insert(std::int64_t handle, std::uint32_t value,
                                               std::size_t line) {
-    if ((m_count + 1) * 2 > m_slots.size()) {
+    if ((m_count + 1) * 2 > m_capacity) {
         grow();
     }
     std::size_t slot = slotOf(handle);
@@ -38,16 +56,17 @@ const HandleTable::Entry* HandleTable::insert(std::int64_t handle, std::uint32_t
         if (m_slots[slot].handle == handle) {
             return &m_slots[slot];
         }
-        slot = (slot + 1) & (m_slots.size() - 1);
+        slot = (slot + 1) & (m_capacity - 1);
     }
     const std::size_t maxLine = std::numeric_limits<std::uint32_t>::max();
-    m_slots[slot] = Entry{handle, value, static_cast<std::uint32_t>(line < maxLine ? line : maxLine)};
+    m_slots[slot] =
+        Entry{handle, value, static_cast<std::uint32_t>(line < maxLine ? line : maxLine)};
     ++m_count;
     return nullptr;
 }
 
 const HandleTable::Entry* HandleTable::find(std::int64_t handle) const {
-    if (m_slots.empty() || handle == 0) {
+    if (handle == 0) {
         return nullptr;
     }
     std::size_t slot = slotOf(handle);
@@ -55,7 +74,7 @@ const HandleTable::Entry* HandleTable::find(std::int64_t handle) const {
         if (m_slots[slot].handle == handle) {
             return &m_slots[slot];
         }
-        slot = (slot + 1) & (m_slots.size() - 1);
+        slot = (slot + 1) & (m_capacity - 1);
     }
     return nullptr;
 }

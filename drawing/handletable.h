@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace drawing {
 
@@ -17,6 +18,9 @@ public:
         std::uint32_t line = 0;
     };
 
+    // expected: about how many handles will be added (the table grows past it).
+    explicit HandleTable(std::size_t expected = 0);
+
     // Adds handle (not 0); returns the entry already holding it instead when there is one.
     const Entry* insert(std::int64_t handle, std::uint32_t value, std::size_t line);
     // The entry of handle, or nullptr.
@@ -24,12 +28,17 @@ public:
     std::size_t size() const noexcept { return m_count; }
 
 private:
+    struct Free {
+        void operator()(Entry* slots) const noexcept { std::free(slots); }
+    };
     std::size_t slotOf(std::int64_t handle) const noexcept;
+    void allocate(std::size_t capacity);
     void grow();
 
-    std::vector<Entry> m_slots;
+    // calloc'd: the zero pages of a generously sized table cost nothing until used.
+    std::unique_ptr<Entry[], Free> m_slots;
+    std::size_t m_capacity = 0;
     std::size_t m_count = 0;
-    unsigned m_shift = 64;
 };
 
 } // namespace drawing

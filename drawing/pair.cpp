@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace drawing {
 
@@ -25,8 +27,12 @@ constexpr std::array<bool, kCodeTableSize> makeNumericCodes() {
 
 constexpr std::array<bool, kCodeTableSize> kNumericCodes = makeNumericCodes();
 
-bool isBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r'; }
-bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool isBlank(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+bool isDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -100,10 +106,9 @@ std::optional<double> parseReal(std::string_view text) noexcept {
     const char* last = trimmed.data() + trimmed.size();
     auto [ptr, ec] = std::from_chars(trimmed.data(), last, value);
     if (ec == std::errc::result_out_of_range) {
-        // Underflow to a subnormal or zero is harmless; overflow is not.
-        if (!std::isfinite(value) || std::fabs(value) > 1.0) {
-            return std::nullopt;
-        }
+        // from_chars leaves value alone here; strtod tells overflow (infinite) from
+        // underflow (zero or subnormal, harmless).
+        value = std::strtod(std::string(trimmed).c_str(), nullptr);
     } else if (ec != std::errc() || ptr != last) {
         return std::nullopt;
     }

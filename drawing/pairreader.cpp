@@ -28,8 +28,7 @@ void PairReader::throwBadCode(const char* begin, const char* end) const {
         --lineStart;
     }
     throw DxfError(*m_fileName, m_line,
-                   "expected a group code (an integer), found \"" + excerpt(lineStart, end) +
-                       "\"");
+                   "expected a group code (an integer), found \"" + excerpt(lineStart, end) + "\"");
 }
 
 void PairReader::throwTruncated(const char* codeBegin) const {

@@ -1,11 +1,10 @@
 #include "drawing/textcodec.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
-
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
 namespace drawing {
 
@@ -93,8 +92,8 @@ std::u16string decodeDoubleByte(char16_t digit, unsigned code) {
     const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     char16_t out[4];
-    const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(out), 4, bytes, 2,
-                                         &status);
+    const int32_t length =
+        ucnv_toUChars(converter, reinterpret_cast<UChar*>(out), 4, bytes, 2, &status);
     ucnv_close(converter);
     if (U_FAILURE(status) || length <= 0) {
         return {};
@@ -185,12 +184,23 @@ TextCodec::TextCodec(std::string_view acadVersion, std::string_view codePage) {
     UErrorCode status = U_ZERO_ERROR;
     m_converter.reset(ucnv_open(m_name.c_str(), &status));
     if (U_FAILURE(status) || !m_converter) {
-        throw std::invalid_argument("code page \"" + std::string(codePage) +
-                                    "\" has no converter (" + m_name + ")");
+        throw std::invalid_argument("unknown code page \"" + std::string(codePage) +
+                                    "\" (ICU has no converter " + m_name + ")");
     }
-    ucnv_setFromUCallBack(m_converter.get(), escapeUnencodable, nullptr, nullptr, nullptr,
-                          &status);
+    ucnv_setFromUCallBack(m_converter.get(), escapeUnencodable, nullptr, nullptr, nullptr, &status);
     ucnv_setFallback(m_converter.get(), false);
+    // Group codes, numbers and escapes are ASCII in every DXF file; a code page that
+    // writes ASCII otherwise (EBCDIC, UTF-16) cannot be a drawing's.
+    const std::string_view ascii = " +-.0123456789AZ\\^_az{}";
+    const std::u16string wide(ascii.begin(), ascii.end());
+    char bytes[64];
+    const int32_t length = ucnv_fromUChars(m_converter.get(), bytes, sizeof bytes,
+                                           reinterpret_cast<const UChar*>(wide.data()),
+                                           static_cast<int32_t>(wide.size()), &status);
+    if (U_FAILURE(status) || std::string_view(bytes, static_cast<std::size_t>(length)) != ascii) {
+        throw std::invalid_argument("code page \"" + std::string(codePage) +
+                                    "\" does not keep ASCII (" + m_name + ")");
+    }
 }
 
 TextCodec::~TextCodec() = default;
@@ -213,10 +223,10 @@ std::u16string TextCodec::decode(std::string_view bytes) const {
         ucnv_resetToUnicode(m_converter.get());
         UErrorCode status = U_ZERO_ERROR;
         raw.resize(bytes.size() * 2 + 2);
-        const int32_t length = ucnv_toUChars(
-            m_converter.get(), reinterpret_cast<UChar*>(raw.data()),
-            static_cast<int32_t>(raw.size()), bytes.data(), static_cast<int32_t>(bytes.size()),
-            &status);
+        const int32_t length =
+            ucnv_toUChars(m_converter.get(), reinterpret_cast<UChar*>(raw.data()),
+                          static_cast<int32_t>(raw.size()), bytes.data(),
+                          static_cast<int32_t>(bytes.size()), &status);
         raw.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
     }
     if (raw.find_first_of(u"\\^") == std::u16string::npos) {
@@ -274,10 +284,10 @@ std::string TextCodec::encode(std::u16string_view text) const {
     UErrorCode status = U_ZERO_ERROR;
     std::string bytes;
     bytes.resize(escaped.size() * 8 + 8);
-    const int32_t length = ucnv_fromUChars(
-        m_converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
-        reinterpret_cast<const UChar*>(escaped.data()), static_cast<int32_t>(escaped.size()),
-        &status);
+    const int32_t length =
+        ucnv_fromUChars(m_converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
+                        reinterpret_cast<const UChar*>(escaped.data()),
+                        static_cast<int32_t>(escaped.size()), &status);
     if (U_FAILURE(status)) {
         throw std::runtime_error(std::string("cannot encode text as ") + m_name + ": " +
                                  u_errorName(status));

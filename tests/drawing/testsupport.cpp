@@ -1,11 +1,14 @@
 #include "testsupport.h"
 
-#include <gtest/gtest.h>
+#include "drawing/lineview.h"
+#include "drawing/polylineview.h"
+#include "drawing/textview.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <sys/wait.h>
@@ -35,7 +38,80 @@ std::string quote(const std::string& text) {
     return quoted + "'";
 }
 
+// ezdxf_dump.py's format: Python's unicode_escape of a str.
+std::string pythonEscape(const std::u16string& text) {
+    std::string out;
+    char buffer[16];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        }
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else if (c < 0x100) {
+            std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+            out += buffer;
+        } else if (c < 0x10000) {
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else {
+            std::snprintf(buffer, sizeof buffer, "\\U%08x", c);
+            out += buffer;
+        }
+    }
+    return out;
+}
+
+std::string formatPoint(const Point3& p) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "(%.6f,%.6f,%.6f)", p.x, p.y, p.z);
+    return buffer;
+}
+
 } // namespace
+
+// The model space as Verinox reads it, in ezdxf_dump.py's format.
+std::string dumpModelSpace(const Document& document) {
+    std::string out;
+    char buffer[64];
+    for (EntityId id : document.modelSpaceEntities()) {
+        const EntityView entity = document.entity(id);
+        std::snprintf(buffer, sizeof buffer, "%llX ",
+                      static_cast<unsigned long long>(entity.handle()));
+        out += buffer;
+        out += entity.typeName();
+        if (entity.typeName() == "TEXT") {
+            const TextView text(entity);
+            out += " " + pythonEscape(text.value()) + " " + formatPoint(text.insertionPoint()) +
+                   " " + (text.hasAlignmentPoint() ? formatPoint(text.alignmentPoint()) : "-") +
+                   " " + std::to_string(text.horizontalAlignment()) + " " +
+                   std::to_string(text.verticalAlignment());
+        } else if (entity.typeName() == "LINE") {
+            const LineView line(entity);
+            out += " " + formatPoint(line.startPoint()) + " " + formatPoint(line.endPoint());
+        } else if (entity.typeName() == "LWPOLYLINE") {
+            const PolylineView polyline(entity);
+            out += polyline.isClosed() ? " 1" : " 0";
+            for (const Point3& v : polyline.vertices()) {
+                std::snprintf(buffer, sizeof buffer, " (%.6f,%.6f)", v.x, v.y);
+                out += buffer;
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
 
 std::filesystem::path samplesDir() {
     const std::filesystem::path dir = sourceDir() / ".." / "shared" / "dxf-samples";
@@ -46,7 +122,9 @@ std::filesystem::path samplesDir() {
     return dir;
 }
 
-std::filesystem::path testSourceDir() { return sourceDir() / "tests" / "drawing"; }
+std::filesystem::path testSourceDir() {
+    return sourceDir() / "tests" / "drawing";
+}
 
 ScratchDir::ScratchDir() {
     std::random_device random;
@@ -95,7 +173,8 @@ std::string pythonWithEzdxf() {
 
 int runPythonScript(const std::string& script, const std::vector<std::string>& arguments,
                     std::string& output) {
-    std::string command = quote(pythonWithEzdxf()) + " " + quote((testSourceDir() / script).string());
+    std::string command =
+        quote(pythonWithEzdxf()) + " " + quote((testSourceDir() / script).string());
     for (const std::string& argument : arguments) {
         command += " " + quote(argument);
     }

@@ -3,6 +3,8 @@
 // Helpers shared by the drawing tests: where the sample drawings are, a scratch folder,
 // and the outside reader (python3 with ezdxf) that checks what the writer produced.
 
+#include "drawing/document.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes);
 // "" when there is none.
 std::string pythonWithEzdxf();
 
+// The model space as Verinox reads it, one entity a line, in the format of
+// ezdxf_dump.py (what ezdxf reads of it).
+std::string dumpModelSpace(const Document& document);
+
 // Runs python on a script of tests/drawing with arguments; returns its exit status and
 // fills output with what it printed (stdout and stderr).
 int runPythonScript(const std::string& script, const std::vector<std::string>& arguments,
@@ -44,9 +50,9 @@ int runPythonScript(const std::string& script, const std::vector<std::string>& a
 } // namespace drawing::testing
 
 // Fails the current test unless ezdxf is available; use at the top of a test body.
-#define REQUIRE_EZDXF()                                                                        \
-    do {                                                                                       \
-        if (::drawing::testing::pythonWithEzdxf().empty()) {                                   \
-            FAIL() << "python3 with ezdxf is needed (apt-get install -y python3-ezdxf)";       \
-        }                                                                                      \
+#define REQUIRE_EZDXF()                                                                            \
+    do {                                                                                           \
+        if (::drawing::testing::pythonWithEzdxf().empty()) {                                       \
+            FAIL() << "python3 with ezdxf is needed (apt-get install -y python3-ezdxf)";           \
+        }                                                                                          \
     } while (false)

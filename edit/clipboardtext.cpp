@@ -1,0 +1,106 @@
+#include "edit/clipboardtext.h"
+
+#include <algorithm>
+
+namespace edit {
+
+namespace {
+
+constexpr char16_t kQuote = u'"';
+
+// Reads a quoted field starting at text[at] == '"'. Returns the position just after the
+// closing quote (the end of the text for a quote never closed).
+std::size_t readQuoted(std::u16string_view text, std::size_t at, std::u16string& field) {
+    std::size_t from = at + 1;
+    for (;;) {
+        const std::size_t quote = text.find(kQuote, from);
+        if (quote == std::u16string_view::npos) {
+            field.append(text.substr(from));
+            return text.size();
+        }
+        if (quote + 1 < text.size() && text[quote + 1] == kQuote) {
+            field.append(text.substr(from, quote + 1 - from));
+            from = quote + 2;
+            continue;
+        }
+        field.append(text.substr(from, quote - from));
+        return quote + 1;
+    }
+}
+
+std::size_t readPlain(std::u16string_view text, std::size_t at, char16_t delimiter,
+                      std::vector<std::u16string>& fields) {
+    std::size_t end = text.find(delimiter, at);
+    if (end == std::u16string_view::npos) {
+        end = text.size();
+    }
+    fields.emplace_back(text.substr(at, end - at));
+    return end;
+}
+
+} // namespace
+
+std::vector<std::u16string> SplitText(std::u16string_view text, char16_t delimiter) {
+    std::vector<std::u16string> fields;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == kQuote) {
+            std::u16string field;
+            at = readQuoted(text, at, field);
+            fields.push_back(std::move(field));
+            if (at < text.size() && text[at] != delimiter) {
+                at = readPlain(text, at, delimiter, fields);
+            }
+        } else {
+            at = readPlain(text, at, delimiter, fields);
+        }
+        if (at < text.size()) {
+            // text[at] is the delimiter after the field.
+            ++at;
+            if (at == text.size()) {
+                fields.emplace_back();
+            }
+        }
+    }
+    return fields;
+}
+
+bool IsBlank(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= u' '; });
+}
+
+TextBlock PasteRows(std::u16string_view clipboardText) {
+    std::u16string text(clipboardText);
+    std::erase(text, u'\r');
+    std::vector<std::u16string> lines = SplitText(text, u'\n');
+    if (!lines.empty() && IsBlank(lines.back())) {
+        lines.pop_back();
+    }
+    TextBlock rows;
+    rows.reserve(lines.size());
+    for (const std::u16string& line : lines) {
+        rows.push_back(SplitText(line, u'\t'));
+    }
+    return rows;
+}
+
+std::u16string SelectionText(const grid::StringGrid& grid, grid::CellRect rect) {
+    std::size_t size = 0;
+    for (std::int32_t r = rect.top; r <= rect.bottom; ++r) {
+        for (std::int32_t c = rect.left; c <= rect.right; ++c) {
+            size += grid.Cells(c, r).size() + 1;
+        }
+        ++size;
+    }
+    std::u16string text;
+    text.reserve(size);
+    for (std::int32_t r = rect.top; r <= rect.bottom; ++r) {
+        for (std::int32_t c = rect.left; c <= rect.right; ++c) {
+            text.append(grid.Cells(c, r));
+            text.append(c < rect.right ? u"\t" : u"\r\n");
+        }
+    }
+    return text;
+}
+
+} // namespace edit

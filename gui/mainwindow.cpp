@@ -1,0 +1,465 @@
+#include "gui/mainwindow.h"
+
+#include "app/text.h"
+#include "gui/fonts.h"
+#include "gui/formsettings.h"
+#include "gui/gridview.h"
+#include "gui/settingsfile.h"
+#include "gui/spinner.h"
+#include "gui/statusbar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QThread>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+
+namespace gui {
+
+namespace {
+
+QString toQString(const std::u16string& s) {
+    return QString::fromStdU16String(s);
+}
+
+const QString& messageTitle() {
+    static const QString title = QStringLiteral("Verinox");
+    return title;
+}
+
+// An edit box whose text is a plain setting: no input method, no tab stop when asked.
+QLineEdit* makeEdit(QWidget* parent, const char* name, QRect place, Qt::Alignment alignment,
+                    bool tabStop) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(place);
+    edit->setAlignment(alignment | Qt::AlignVCenter);
+    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    return edit;
+}
+
+QFrame* makePanel(QWidget* parent, const char* name, QRect place) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setGeometry(place);
+    // A lowered inner bevel.
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect place, const std::u16string& caption) {
+    auto* box = new QCheckBox(toQString(caption), parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(place);
+    return box;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
+    : QWidget(parent),
+      m_settingsPath(settingsPath.isEmpty() ? SettingsFile::PathForThisProcess() : settingsPath) {
+    setObjectName(QStringLiteral("ncadVNXForm"));
+    setFont(TahomaFont(11));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(kClientWidth, kClientHeight);
+    buildControls();
+    buildPopupMenu();
+    wireHandlers();
+    m_ready = true;
+    FormCreate();
+    refreshFromForm();
+}
+
+MainWindow::~MainWindow() {
+    m_ready = false;
+}
+
+// --- controls -----------------------------------------------------------------------------
+
+void MainWindow::buildControls() {
+    m_button1 = new QPushButton(toQString(m_form.Button1.Caption), this);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button1->setGeometry(5, 3, 65, 32);
+    m_button2 = new QPushButton(toQString(m_form.Button2.Caption), this);
+    m_button2->setObjectName(QStringLiteral("Button2"));
+    m_button2->setGeometry(71, 3, 99, 32);
+
+    m_panel2 = makePanel(this, "Panel2", {171, 3, 131, 32});
+    m_edit3 = makeEdit(m_panel2, "Edit3", {9, 6, 29, 21}, Qt::AlignHCenter, false);
+    m_upDown2 = new Spinner(Qt::Horizontal, m_panel2);
+    m_upDown2->setObjectName(QStringLiteral("UpDown2"));
+    m_upDown2->setGeometry(36, 6, 33, 21);
+    m_edit2 = makeEdit(m_panel2, "Edit2", {75, 6, 23, 21}, Qt::AlignHCenter, false);
+    m_upDown1 = new Spinner(Qt::Vertical, m_panel2);
+    m_upDown1->setObjectName(QStringLiteral("UpDown1"));
+    m_upDown1->setGeometry(97, 6, 23, 21);
+
+    m_panel1 = makePanel(this, "Panel1", {303, 3, 278, 32});
+    m_checkBox2 = makeCheckBox(m_panel1, "CheckBox2", {8, 8, 64, 17}, m_form.CheckBox2.Caption);
+    m_checkBox3 = makeCheckBox(m_panel1, "CheckBox3", {78, 4, 66, 25}, m_form.CheckBox3.Caption);
+    m_checkBox4 = makeCheckBox(m_panel1, "CheckBox4", {142, 8, 58, 17}, m_form.CheckBox4.Caption);
+    m_label1 = new QLabel(QStringLiteral("許容"), m_panel1);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setGeometry(200, 9, 24, 13);
+    m_edit1 = makeEdit(m_panel1, "Edit1", {230, 4, 44, 24}, Qt::AlignRight, true);
+    m_edit1->setFont(TahomaFont(13));
+    m_label1->setBuddy(m_edit1);
+
+    m_speedButton1 = new QToolButton(this);
+    m_speedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    m_speedButton1->setText(toQString(m_form.SpeedButton1.Caption));
+    m_speedButton1->setGeometry(587, 3, 38, 32);
+    m_speedButton1->setFocusPolicy(Qt::NoFocus);
+
+    // The snapshot grid is never shown and never given input.
+    m_grid2 = new GridView(m_form.StringGrid2, this);
+    m_grid2->setObjectName(QStringLiteral("StringGrid2"));
+    m_grid2->setGeometry(480, 160, 81, 57);
+    m_grid2->setFont(TahomaFont(13));
+    m_grid2->SetFixedColor(QColor(192, 192, 192));
+    m_grid2->setFocusPolicy(Qt::NoFocus);
+    m_grid2->hide();
+
+    m_grid1 = new GridView(m_form.StringGrid1, this);
+    m_grid1->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid1->setFont(GothicFont(13));
+    m_grid1->SetFixedColor(QColor(166, 202, 240));
+
+    m_memo1 = new QPlainTextEdit(this);
+    m_memo1->setObjectName(QStringLiteral("Memo1"));
+    m_memo1->setReadOnly(true);
+    m_memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_memo1->setFocusPolicy(Qt::ClickFocus);
+
+    m_progressBar1 = new QProgressBar(this);
+    m_progressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar1->setTextVisible(false);
+
+    m_statusBar1 = new StatusBar(this);
+
+    // Tab stops in the order of the controls; the buddy boxes, the log and the speed button
+    // take none.
+    setTabOrder(m_button1, m_button2);
+    setTabOrder(m_button2, m_checkBox2);
+    setTabOrder(m_checkBox2, m_checkBox3);
+    setTabOrder(m_checkBox3, m_checkBox4);
+    setTabOrder(m_checkBox4, m_edit1);
+    setTabOrder(m_edit1, m_grid1);
+    layoutAnchored();
+}
+
+void MainWindow::buildPopupMenu() {
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    struct Item {
+        const char* name;
+        const char16_t* caption; // nullptr: a separator
+        bool enabled;
+    };
+    static constexpr Item items[] = {
+        {"N6", u"更新", false},
+        {"N5", nullptr, true},
+        {"N1", u"カット ( Ctrl + X )", true},
+        {"N2", u"コピー ( Ctrl + C )", true},
+        {"N3", u"ペースト ( Ctrl + V )", true},
+        {"N4", nullptr, true},
+        {"UNDO1", u"UNDO ( Ctrl + Z )", false},
+        {"N7", nullptr, true},
+        {"N21", u"置換", true},
+        {"N20", nullptr, true},
+        {"N8", u"全角->半角", true},
+        {"N9", u"半角->全角", true},
+        {"N10", nullptr, true},
+        {"N11", u"半角カタカナ->全角", true},
+        {"N12", u"半角数字->全角", true},
+        {"N13", u"半角アルファベット->全角", true},
+        {"N14", u"半角記号->全角", true},
+        {"N15", nullptr, true},
+        {"N16", u"全角カタカナ->半角", true},
+        {"N17", u"全角数字->半角", true},
+        {"N18", u"全角アルファベット->半角", true},
+        {"N19", u"全角記号->半角", true},
+    };
+    for (const Item& item : items) {
+        QAction* action = item.caption == nullptr
+                              ? m_popup->addSeparator()
+                              : m_popup->addAction(QString::fromUtf16(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+        action->setEnabled(item.enabled);
+        m_menuItems[QLatin1String(item.name)] = action;
+    }
+    m_grid1->SetPopupMenu(m_popup);
+}
+
+void MainWindow::wireHandlers() {
+    const auto runner = [this](const std::function<void()>& action) { RunHandler(action); };
+    m_grid1->SetRunner(runner);
+    m_grid2->SetRunner(runner);
+
+    connect(m_button1, &QPushButton::clicked, this, [this] { RunHandler([this] { m_form.Button1Click(); }); });
+    connect(m_button2, &QPushButton::clicked, this, [this] { RunHandler([this] { m_form.Button2Click(); }); });
+    connect(m_menuItems.at(QStringLiteral("N6")), &QAction::triggered, this,
+            [this] { RunHandler([this] { m_form.N6Click(); }); });
+
+    connect(m_checkBox2, &QCheckBox::clicked, this, [this](bool checked) {
+        RunHandler([this, checked] {
+            m_form.CheckBox2.Checked = checked;
+            m_form.CheckBox2Click();
+        });
+    });
+    connect(m_checkBox3, &QCheckBox::clicked, this, [this](bool checked) {
+        RunHandler([this, checked] {
+            m_form.CheckBox3.Checked = checked;
+            m_form.CheckBox3Click();
+        });
+    });
+    connect(m_checkBox4, &QCheckBox::clicked, this, [this](bool checked) {
+        m_form.CheckBox4.Checked = checked;
+        StateChanged();
+    });
+    connect(m_edit1, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_form.Edit1Text = text.toStdU16String(); });
+    connect(m_edit2, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_form.Edit2Text = text.toStdU16String(); });
+    connect(m_edit3, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_form.Edit3Text = text.toStdU16String(); });
+    connect(m_upDown1, &Spinner::stepped, this, [this](int delta) {
+        stepSpinner(m_form.UpDown1, m_edit2, m_form.Edit2Text, delta,
+                    &app::TncadVNXForm::UpDown1Click);
+    });
+    connect(m_upDown2, &Spinner::stepped, this, [this](int delta) {
+        stepSpinner(m_form.UpDown2, m_edit3, m_form.Edit3Text, delta,
+                    &app::TncadVNXForm::UpDown2Click);
+    });
+}
+
+// A spinner takes up a number typed into its buddy box, steps within its range, shows the new
+// position in the buddy and then runs its click handler.
+void MainWindow::stepSpinner(app::UpDownState& spinner, QLineEdit* buddy,
+                             std::u16string& buddyText, int delta,
+                             void (app::TncadVNXForm::*click)()) {
+    RunHandler([&] {
+        bool ok = false;
+        const int typed = buddy->text().trimmed().toInt(&ok);
+        const int from = ok ? std::clamp(typed, spinner.Min, spinner.Max) : spinner.Position;
+        spinner.Position = std::clamp(from + delta, spinner.Min, spinner.Max);
+        buddyText = app::Decimal(spinner.Position);
+        (m_form.*click)();
+    });
+}
+
+void MainWindow::layoutAnchored() {
+    const int w = width();
+    const int h = height();
+    // Anchored to all four sides: the margins of the designed size stay.
+    m_grid1->setGeometry(8, 41, w - (kClientWidth - 619), h - (kClientHeight - 215));
+    // Anchored left, right and bottom.
+    m_memo1->setGeometry(0, h - (kClientHeight - 259), w, 61);
+    m_progressBar1->setGeometry(0, h - (kClientHeight - 319), w, 12);
+    m_statusBar1->setGeometry(0, h - StatusBar::kHeight, w, StatusBar::kHeight);
+    m_statusBar1->raise();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutAnchored();
+}
+
+// --- mirroring the form ---------------------------------------------------------------------
+
+void MainWindow::StateChanged() {
+    if (m_ready) {
+        refreshFromForm();
+    }
+}
+
+void MainWindow::refreshFromForm() {
+    const auto setText = [](auto* widget, const std::u16string& text) {
+        const QString q = toQString(text);
+        if (widget->text() != q) {
+            widget->setText(q);
+        }
+    };
+    const QString caption = toQString(m_form.Caption);
+    if (windowTitle() != caption) {
+        setWindowTitle(caption);
+    }
+    setText(m_button1, m_form.Button1.Caption);
+    m_button1->setEnabled(m_form.Button1.Enabled);
+    setText(m_button2, m_form.Button2.Caption);
+    m_button2->setEnabled(m_form.Button2.Enabled);
+    setText(m_speedButton1, m_form.SpeedButton1.Caption);
+    m_speedButton1->setEnabled(m_form.SpeedButton1.Enabled);
+    setText(m_edit1, m_form.Edit1Text);
+    setText(m_edit2, m_form.Edit2Text);
+    setText(m_edit3, m_form.Edit3Text);
+    m_upDown1->setEnabled(m_form.UpDown1.Enabled);
+    m_upDown2->setEnabled(m_form.UpDown2.Enabled);
+    for (auto [box, state] : {std::pair{m_checkBox2, &m_form.CheckBox2},
+                              std::pair{m_checkBox3, &m_form.CheckBox3},
+                              std::pair{m_checkBox4, &m_form.CheckBox4}}) {
+        setText(box, state->Caption);
+        box->setChecked(state->Checked);
+    }
+    m_progressBar1->setRange(m_form.ProgressBar1.Min, std::max(m_form.ProgressBar1.Min, m_form.ProgressBar1.Max));
+    m_progressBar1->setValue(m_form.ProgressBar1.Position);
+    for (int i = 0; i < 3; ++i) {
+        m_statusBar1->SetPanelText(i, toQString(m_form.StatusPanels[static_cast<std::size_t>(i)]));
+    }
+    QAction* n6 = m_menuItems.at(QStringLiteral("N6"));
+    n6->setText(toQString(m_form.N6.Caption));
+    n6->setEnabled(m_form.N6.Enabled);
+    QAction* undo1 = m_menuItems.at(QStringLiteral("UNDO1"));
+    undo1->setText(toQString(m_form.UNDO1.Caption));
+    undo1->setEnabled(m_form.UNDO1.Enabled);
+    refreshLog();
+}
+
+void MainWindow::refreshLog() {
+    const std::u16string& text = m_form.Memo1.Text();
+    if (text == m_logMirror) {
+        return;
+    }
+    // The log mostly grows at its end: append the new part and show it, as adding a line does.
+    const bool appended = text.size() > m_logMirror.size() &&
+                          std::equal(m_logMirror.begin(), m_logMirror.end(), text.begin());
+    if (appended && !m_logMirror.empty()) {
+        QTextCursor cursor(m_memo1->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(toQString(text.substr(m_logMirror.size())));
+        m_memo1->verticalScrollBar()->setValue(m_memo1->verticalScrollBar()->maximum());
+    } else {
+        m_memo1->setPlainText(toQString(text));
+        if (appended) {
+            m_memo1->verticalScrollBar()->setValue(m_memo1->verticalScrollBar()->maximum());
+        }
+    }
+    m_logMirror = text;
+}
+
+// --- start and close ------------------------------------------------------------------------
+
+void MainWindow::FormCreate() {
+    m_form.startCol = -1;
+    m_form.startRow = -1;
+    m_form.Memo1.Clear();
+    const StoredSettings stored = SettingsFile(m_settingsPath).Read();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize outer = frameGeometry().size();
+    const WindowPosition p = PlaceMainWindow(
+        stored, {screen.width(), screen.height(), outer.width(), outer.height()});
+    move(p.left, p.top);
+    LoadFormOptions(m_form, stored);
+}
+
+void MainWindow::FormCloseQuery() {
+    // A minimised or maximised window keeps the position it is restored to.
+    QPoint position = pos();
+    if (isMinimized() || isMaximized()) {
+        position = normalGeometry().topLeft() - (geometry().topLeft() - pos());
+    }
+    const QString error = SettingsFile(m_settingsPath)
+                              .Write(SettingsToWrite(m_form, {position.x(), position.y()}));
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, messageTitle(), error);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A command that lets events run is still under way: the window closes when it ends.
+    if (m_form.Busy()) {
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
+    FormCloseQuery();
+    event->accept();
+}
+
+void MainWindow::RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, messageTitle(), QString::fromUtf8(e.what()));
+    } catch (...) {
+        QMessageBox::critical(this, messageTitle(), QStringLiteral("不明なエラーが発生しました。"));
+    }
+    if (m_closePending && !m_form.Busy()) {
+        m_closePending = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+// --- app::FormHost ------------------------------------------------------------------------
+
+void MainWindow::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::ShowMessage(const std::u16string& text) {
+    QMessageBox box(QMessageBox::NoIcon, messageTitle(), toQString(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+int MainWindow::TextWidth(const std::u16string& text) {
+    return QFontMetrics(m_grid1->font()).horizontalAdvance(toQString(text));
+}
+
+void MainWindow::MinimizeWindow() {
+    showMinimized();
+}
+
+void MainWindow::RestoreWindow() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool MainWindow::TrySetClipboardText(const std::u16string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    clipboard->setText(toQString(text));
+    return true;
+}
+
+std::u16string MainWindow::ClipboardText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard == nullptr ? std::u16string() : clipboard->text().toStdU16String();
+}
+
+std::uint32_t MainWindow::TickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    // Wraps at 2^32 like the system's tick count.
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void MainWindow::Sleep(std::uint32_t milliseconds) {
+    QThread::msleep(milliseconds);
+}
+
+} // namespace gui

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "app/formhost.h"
+#include "app/tncadvnxform.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace gui {
+
+class GridView;
+class Spinner;
+class StatusBar;
+
+// The main window on the desktop: the widgets of the headless form app::TncadVNXForm, laid
+// out as designed, and the form's FormHost. A widget event calls the form's handler of the
+// same name; a state change of the form is mirrored back into the widgets. The window reads
+// the settings file when it is created (FormCreate) and writes it when it closes.
+class MainWindow : public QWidget, public app::FormHost {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 635;
+    static constexpr int kClientHeight = 349;
+
+    // settingsPath: the settings file; empty for the one beside the executable (or in the
+    // user's configuration folder when that folder cannot be written).
+    explicit MainWindow(const QString& settingsPath = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    [[nodiscard]] app::TncadVNXForm& Form() { return m_form; }
+    [[nodiscard]] GridView& StringGrid1() { return *m_grid1; }
+    [[nodiscard]] QMenu& PopupMenu1() { return *m_popup; }
+    [[nodiscard]] const QString& SettingsPath() const { return m_settingsPath; }
+
+    // Runs a handler. An exception that escapes it is shown in the standard error message box
+    // with its text, and the window stays usable.
+    void RunHandler(const std::function<void()>& handler);
+
+    // --- app::FormHost ----------------------------------------------------------------------
+    void ProcessMessages() override;
+    void ShowMessage(const std::u16string& text) override;
+    [[nodiscard]] int TextWidth(const std::u16string& text) override;
+    void MinimizeWindow() override;
+    void RestoreWindow() override;
+    bool TrySetClipboardText(const std::u16string& text) override;
+    [[nodiscard]] std::u16string ClipboardText() override;
+    [[nodiscard]] std::uint32_t TickCount() override;
+    void Sleep(std::uint32_t milliseconds) override;
+    void StateChanged() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void buildPopupMenu();
+    void wireHandlers();
+    void FormCreate();
+    // Writes the six keys; a failure is reported and does not keep the window open.
+    void FormCloseQuery();
+    void refreshFromForm();
+    void refreshLog();
+    void layoutAnchored();
+    void stepSpinner(app::UpDownState& spinner, QLineEdit* buddy, std::u16string& buddyText,
+                     int delta, void (app::TncadVNXForm::*click)());
+
+    app::TncadVNXForm m_form{*this};
+    QString m_settingsPath;
+    bool m_ready = false;
+    bool m_closePending = false;
+    std::u16string m_logMirror;
+
+    QPushButton* m_button1 = nullptr;
+    QPushButton* m_button2 = nullptr;
+    QFrame* m_panel2 = nullptr;
+    QLineEdit* m_edit3 = nullptr;
+    Spinner* m_upDown2 = nullptr;
+    QLineEdit* m_edit2 = nullptr;
+    Spinner* m_upDown1 = nullptr;
+    QFrame* m_panel1 = nullptr;
+    QCheckBox* m_checkBox2 = nullptr;
+    QCheckBox* m_checkBox3 = nullptr;
+    QCheckBox* m_checkBox4 = nullptr;
+    QLabel* m_label1 = nullptr;
+    QLineEdit* m_edit1 = nullptr;
+    QToolButton* m_speedButton1 = nullptr;
+    GridView* m_grid1 = nullptr;
+    GridView* m_grid2 = nullptr;
+    QPlainTextEdit* m_memo1 = nullptr;
+    QProgressBar* m_progressBar1 = nullptr;
+    StatusBar* m_statusBar1 = nullptr;
+    QMenu* m_popup = nullptr;
+    std::map<QString, QAction*> m_menuItems;
+};
+
+} // namespace gui

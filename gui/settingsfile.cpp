@@ -1,0 +1,89 @@
+#include "gui/settingsfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace gui {
+
+namespace {
+
+constexpr char kSection[] = "AcadVNX";
+
+QString toQString(const std::u16string& s) {
+    return QString::fromStdU16String(s);
+}
+
+bool writableFolder(const QString& folder, const QString& file) {
+    const QFileInfo dir(folder);
+    if (!dir.isDir() || !dir.isWritable()) {
+        return false;
+    }
+    const QFileInfo existing(file);
+    return !existing.exists() || existing.isWritable();
+}
+
+} // namespace
+
+QString SettingsFile::DefaultPath(const QString& executablePath, const QString& userFolder) {
+    const QFileInfo exe(executablePath);
+    const QString fileName = exe.completeBaseName() + QStringLiteral(".ini");
+    const QString besideExe = exe.absoluteDir().filePath(fileName);
+    if (writableFolder(exe.absolutePath(), besideExe) || userFolder.isEmpty()) {
+        return besideExe;
+    }
+    return QDir(userFolder).filePath(fileName);
+}
+
+QString SettingsFile::PathForThisProcess() {
+    return DefaultPath(QCoreApplication::applicationFilePath(),
+                       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+StoredSettings SettingsFile::Read() const {
+    StoredSettings stored;
+    if (!QFileInfo::exists(m_path)) {
+        return stored;
+    }
+    QSettings ini(m_path, QSettings::IniFormat);
+    ini.beginGroup(QLatin1String(kSection));
+    const auto read = [&ini](const char* key) -> std::optional<std::u16string> {
+        const QString name = QLatin1String(key);
+        if (!ini.contains(name)) {
+            return std::nullopt;
+        }
+        const QVariant value = ini.value(name);
+        // An unquoted value with commas reads as a list; the file held it as one text.
+        if (value.typeId() == QMetaType::QStringList) {
+            return value.toStringList().join(QLatin1Char(',')).toStdU16String();
+        }
+        return value.toString().toStdU16String();
+    };
+    stored.Left = read("Left");
+    stored.Top = read("Top");
+    stored.chk2 = read("chk2");
+    stored.chk3 = read("chk3");
+    stored.chk4 = read("chk4");
+    stored.edt1 = read("edt1");
+    return stored;
+}
+
+QString SettingsFile::Write(
+    const std::vector<std::pair<std::u16string, std::u16string>>& values) const {
+    QSettings ini(m_path, QSettings::IniFormat);
+    ini.beginGroup(QLatin1String(kSection));
+    for (const auto& [key, value] : values) {
+        ini.setValue(toQString(key), toQString(value));
+    }
+    ini.endGroup();
+    ini.sync();
+    if (ini.status() != QSettings::NoError) {
+        return QStringLiteral("設定ファイル %1 に書き込めませんでした。")
+            .arg(QDir::toNativeSeparators(m_path));
+    }
+    return {};
+}
+
+} // namespace gui

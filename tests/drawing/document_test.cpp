@@ -1,0 +1,240 @@
+#include "drawing/document.h"
+#include "drawing/dxferror.h"
+#include "drawing/lineview.h"
+#include "drawing/polylineview.h"
+#include "drawing/textview.h"
+#include "testsupport.h"
+
+#include <cstdio>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace drawing {
+namespace {
+
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+std::vector<fs::path> sampleFiles(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".dxf" || ext == ".DXF")) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string withoutHandles(const std::string& dump) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < dump.size()) {
+        const std::size_t end = dump.find('\n', start);
+        const std::size_t blank = dump.find(' ', start);
+        out += dump.substr(blank + 1, end - blank);
+        start = end + 1;
+    }
+    return out;
+}
+
+TEST(DocumentSamples, EverySampleComesBackByteIdenticalAndSavesIdentically) {
+    const fs::path dir = testing::samplesDir();
+    testing::ScratchDir scratch;
+    const std::vector<fs::path> files = sampleFiles(dir);
+    ASSERT_GE(files.size(), 15u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string original = testing::readFile(file);
+        const Document document = Document::open(file);
+        EXPECT_FALSE(document.isModified());
+        EXPECT_TRUE(document.toBytes() == original);
+        const fs::path copy = scratch / file.filename().string();
+        document.save(copy);
+        EXPECT_TRUE(testing::readFile(copy) == original);
+    }
+}
+
+TEST(DocumentSamples, ModelSpaceReadsAsEzdxfReadsIt) {
+    REQUIRE_EZDXF();
+    // ezdxf 0.18 refuses these three; they are covered by the round trip above.
+    const std::set<std::string> refusedByEzdxf = {"AC1003_LINE_Example.dxf", "ASCII_R12.dxf",
+                                                  "cc_dxflib.dxf"};
+    for (const fs::path& file : sampleFiles(testing::samplesDir())) {
+        if (refusedByEzdxf.count(file.filename().string())) {
+            continue;
+        }
+        SCOPED_TRACE(file.filename().string());
+        std::string expected;
+        ASSERT_EQ(testing::runPythonScript("ezdxf_dump.py", {file.string()}, expected), 0)
+            << expected;
+        std::string ours = testing::dumpModelSpace(Document::open(file));
+        if (file.filename() == "Leica_Disto_S910.dxf") {
+            // ezdxf gives this R12 file's entities new handles; compare the rest.
+            ours = withoutHandles(ours);
+            expected = withoutHandles(expected);
+        }
+        EXPECT_EQ(ours, expected);
+    }
+}
+
+TEST(DocumentSamples, BrokenFilesBehaveAsDocumented) {
+    const fs::path dir = testing::samplesDir() / "broken";
+
+    const fs::path trash = dir / "R12_with_trash_beyond_EOF.dxf";
+    const Document withTrash = Document::open(trash);
+    EXPECT_TRUE(withTrash.toBytes() == testing::readFile(trash));
+    EXPECT_EQ(withTrash.modelSpaceEntities().size(), 1u);
+
+    EXPECT_THAT([&] { Document::open(dir / "bin_dxf_r2000.dxf"); },
+                ::testing::ThrowsMessage<DxfError>(HasSubstr("binary DXF is not supported")));
+    EXPECT_THAT([&] { Document::open(dir / "duplicate_handles.dxf"); },
+                ::testing::ThrowsMessage<DxfError>(HasSubstr("duplicate handle")));
+
+    // Entities without handles can never be found by a handle, so nothing binds to them.
+    const Document empty = Document::open(dir / "empty_handles.dxf");
+    EXPECT_TRUE(empty.toBytes() == testing::readFile(dir / "empty_handles.dxf"));
+    EXPECT_EQ(empty.modelSpaceEntities().size(), 8u);
+    for (EntityId id : empty.modelSpaceEntities()) {
+        EXPECT_EQ(empty.entity(id).handle(), 0);
+    }
+    EXPECT_FALSE(empty.findByHandle(0));
+}
+
+TEST(DocumentSamples, JapaneseR13DrawingUsesMicrosoftCp932) {
+    const Document document = Document::open(testing::samplesDir() / "small_r13.dxf");
+    EXPECT_EQ(document.acadVersion(), "AC1012");
+    EXPECT_EQ(document.codec().converterName(), "windows-932");
+}
+
+struct BadInput {
+    const char* name;
+    std::string bytes;
+    std::size_t line;
+    const char* reason;
+    friend std::ostream& operator<<(std::ostream& out, const BadInput& input) {
+        return out << input.name;
+    }
+};
+
+const std::string kHead = "0\nSECTION\n2\nENTITIES\n";
+const std::string kLine = "0\nLINE\n5\n1A\n10\n0\n20\n0\n11\n1\n21\n1\n";
+const std::string kTail = "0\nENDSEC\n0\nEOF\n";
+
+class DocumentBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(DocumentBadInput, GivesAClearErrorNamingFileAndLine) {
+    const BadInput& input = GetParam();
+    try {
+        Document::fromBytes(input.bytes, "bad.dxf");
+        FAIL() << "no error for " << input.name;
+    } catch (const DxfError& error) {
+        EXPECT_EQ(error.file(), "bad.dxf");
+        EXPECT_EQ(error.line(), input.line) << error.what();
+        EXPECT_THAT(error.reason(), HasSubstr(input.reason));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentBadInput,
+    ::testing::Values(
+        BadInput{"empty", "", 0, "empty"},
+        BadInput{"text", "hello world\nthis is not a drawing\n", 1, "not a DXF file"},
+        BadInput{"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "rest", 0,
+                 "binary DXF"},
+        BadInput{"letter in a code", kHead + "0\nLINE\n1O\n0\n" + kTail, 7, "group code"},
+        BadInput{"code line cut off", kHead + "0\nLINE\n10", 7, "truncated"},
+        BadInput{"nan", kHead + "0\nLINE\n10\nnan\n" + kTail, 8, "finite number"},
+        BadInput{"inf", kHead + "0\nLINE\n20\n-inf\n" + kTail, 8, "finite number"},
+        BadInput{"overflow", kHead + "0\nLINE\n40\n1e999\n" + kTail, 8, "finite number"},
+        BadInput{"word for a number", kHead + "0\nLINE\n70\nabc\n" + kTail, 8, "finite number"},
+        BadInput{"section not closed", kHead + kLine + "0\nSECTION\n2\nOBJECTS\n" + kTail, 17,
+                 "not closed"},
+        BadInput{"ends inside a section", kHead + kLine, 16, "not closed"},
+        BadInput{"no EOF", kHead + kLine + "0\nENDSEC\n", 18, "0 EOF"},
+        BadInput{"duplicate handle", kHead + kLine + kLine + kTail, 17, "duplicate handle"},
+        BadInput{"bad handle", kHead + "0\nLINE\n5\nXYZ\n" + kTail, 8, "hexadecimal"},
+        BadInput{"vertex count",
+                 kHead + "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n0\n10\n1\n20\n1\n" + kTail, 7,
+                 "group 90 gives 3 vertices but 2 follow"},
+        BadInput{"unknown code page",
+                 "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_9999\n"
+                 "0\nENDSEC\n0\nEOF\n",
+                 12, "unknown code page"},
+        BadInput{"stray pair", "5\n1A\n" + kHead + kTail, 1, "not a DXF file"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p; ++p) {
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        }
+        return name;
+    });
+
+TEST(Document, MissingFileNamesTheFile) {
+    EXPECT_THAT(
+        [] { Document::open("/nonexistent/plan.dxf"); },
+        ::testing::ThrowsMessage<DxfError>(HasSubstr("/nonexistent/plan.dxf: cannot open")));
+}
+
+TEST(Document, IndexesEntitiesHandlesAndSpaces) {
+    const std::string bytes =
+        "999\ncomment\r\n  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1032\r\n"
+        "  9\r\n$HANDSEED\r\n  5\r\n30\r\n  0\r\nENDSEC\r\n"
+        "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
+        "  0\r\nTEXT\r\n  5\r\n1a\r\n  1\r\nK\xC3\xA4se\r\n"
+        "  0\r\nLINE\r\n  5\r\n1B\r\n 67\r\n     1\r\n"
+        "  0\r\nPOLYLINE\r\n  5\r\n1C\r\n  0\r\nVERTEX\r\n  5\r\n1D\r\n  0\r\nSEQEND\r\n  "
+        "5\r\n1E\r\n"
+        "  0\r\nCIRCLE\r\n  5\r\n1F\r\n"
+        "  0\r\nENDSEC\r\n  0\r\nEOF";
+    const Document document = Document::fromBytes(bytes, "crlf.dxf");
+    EXPECT_TRUE(document.toBytes() == bytes);
+    EXPECT_EQ(document.acadVersion(), "AC1032");
+    EXPECT_EQ(document.handleSeed(), 0x30);
+    EXPECT_EQ(document.entityCount(), 4u);
+    // The paper-space LINE is left out; VERTEX and SEQEND belong to their POLYLINE.
+    EXPECT_EQ(document.modelSpaceEntities(), (std::vector<EntityId>{0, 2, 3}));
+    EXPECT_EQ(document.findByHandle(0x1A), EntityId{0});
+    EXPECT_EQ(document.findByHandle(0x1B), EntityId{1});
+    EXPECT_FALSE(document.findByHandle(0x1D));
+    EXPECT_FALSE(document.findByHandle(0x99));
+    EXPECT_EQ(TextView(document.entity(0)).value(), u"Käse");
+    EXPECT_EQ(document.entity(2).bytes().substr(0, 12), "  0\r\nPOLYLIN");
+    EXPECT_NE(document.entity(2).bytes().find("SEQEND"), std::string_view::npos);
+}
+
+TEST(EntityView, ClassNamesAndAlignCodes) {
+    const std::string bytes =
+        kHead +
+        "0\nLINE\n0\nLWPOLYLINE\n90\n0\n0\nTEXT\n72\n1\n73\n3\n0\nPOLYLINE\n70\n8\n"
+        "0\nXLINE\n0\nWIPEOUT\n" +
+        kTail;
+    const Document document = Document::fromBytes(bytes, "classes.dxf");
+    const std::vector<std::string> expected = {"AcDbLine",       "AcDbPolyline", "AcDbText",
+                                               "AcDb3dPolyline", "AcDbXline",    "AcDbWipeout"};
+    for (EntityId id = 0; id < expected.size(); ++id) {
+        EXPECT_EQ(document.entity(id).className(), expected[id]);
+    }
+    EXPECT_EQ(TextView(document.entity(2)).alignCode(), 7);
+
+    const int table[4][6] = {
+        {0, 1, 2, 3, 4, 5}, {12, 13, 14, 3, 4, 5}, {9, 10, 11, 3, 4, 5}, {6, 7, 8, 3, 4, 5}};
+    for (int vertical = 0; vertical < 4; ++vertical) {
+        for (int horizontal = 0; horizontal < 6; ++horizontal) {
+            EXPECT_EQ(alignCodeFor(horizontal, vertical), table[vertical][horizontal])
+                << horizontal << "/" << vertical;
+        }
+    }
+    EXPECT_EQ(alignCodeFor(9, 0), 0);
+}
+
+TEST(Document, VertexCountThatIsNotAnIntegerNamesItsLine) {
+    const std::string bytes = kHead + "0\nLWPOLYLINE\n90\n1.5\n10\n0\n20\n0\n" + kTail;
+    EXPECT_THAT([&] { Document::fromBytes(bytes, "count.dxf"); },
+                ::testing::ThrowsMessage<DxfError>(HasSubstr("count.dxf:8: LWPOLYLINE")));
+}
+
+} // namespace
+} // namespace drawing

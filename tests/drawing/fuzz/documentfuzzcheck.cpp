@@ -1,0 +1,97 @@
+#include "documentfuzzcheck.h"
+
+#include "drawing/document.h"
+#include "drawing/dxferror.h"
+#include "drawing/lineview.h"
+#include "drawing/pick.h"
+#include "drawing/polylineview.h"
+#include "drawing/textview.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace drawing::testing {
+
+namespace {
+
+[[noreturn]] void failCheck(const char* what) {
+    std::fprintf(stderr, "document fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+template <class Action>
+bool tolerant(Action action) {
+    try {
+        action();
+        return true;
+    } catch (const DxfError&) {
+        return false;
+    }
+}
+
+void readEntity(const EntityView& entity) {
+    (void)entity.className();
+    (void)entity.handle();
+    const std::string_view type = entity.typeName();
+    if (type == "TEXT") {
+        const TextView text(entity);
+        (void)text.value();
+        (void)text.insertionPoint();
+        (void)text.alignmentPoint();
+        (void)text.alignCode();
+        (void)text.positionPoint();
+    } else if (type == "LINE") {
+        (void)LineView(entity).startPoint();
+        (void)LineView(entity).endPoint();
+    } else if (type == "LWPOLYLINE") {
+        (void)PolylineView(entity).vertices();
+        (void)PolylineView(entity).isClosed();
+    }
+}
+
+} // namespace
+
+void checkDocumentInput(std::string_view bytes) {
+    std::optional<Document> read;
+    if (!tolerant([&] { read.emplace(Document::fromBytes(std::string(bytes), "fuzz.dxf")); })) {
+        return;
+    }
+    Document& document = *read;
+    if (document.toBytes() != bytes) {
+        failCheck("unedited drawing is not written back byte-identical");
+    }
+    std::optional<EntityId> text;
+    std::optional<EntityId> other;
+    for (EntityId id : document.modelSpaceEntities()) {
+        const bool readable = tolerant([&] { readEntity(document.entity(id)); });
+        if (readable && !text && document.entity(id).typeName() == "TEXT") {
+            text = id;
+        } else if (!other) {
+            other = id;
+        }
+    }
+    const PickRect rect({-10, -10, 0}, {10, 10, 0});
+    for (PickMode mode : {PickMode::All, PickMode::Window, PickMode::Crossing}) {
+        tolerant([&] { (void)pick(document, TypeFilter("TEXT,*LINE"), mode, rect); });
+    }
+
+    if (text) {
+        tolerant([&] {
+            document.setTextValue(*text, u"é①\n^J\\U+0041");
+            document.setAlignmentPoint(*text, {1.5, -2.5, 3.0});
+            const EntityId copy = document.duplicate(*text);
+            document.setInsertionPoint(copy, {4.0, 5.0, 0.0});
+        });
+    }
+    if (other) {
+        tolerant([&] { (void)document.duplicate(*other); });
+        tolerant([&] { document.erase(*other); });
+    }
+    const std::string edited = document.toBytes();
+    if (!tolerant([&] { (void)Document::fromBytes(edited, "edited.dxf"); })) {
+        failCheck("edited drawing does not read back");
+    }
+}
+
+} // namespace drawing::testing

@@ -1,0 +1,113 @@
+#include "drawing/pick.h"
+
+#include <gtest/gtest.h>
+
+namespace drawing {
+namespace {
+
+TEST(TypeFilter, MatchesCommaSeparatedWildcards) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"TEXT", "text", true},
+        {"*LINE", "LWPOLYLINE", true},
+        {"*LINE", "LINES", false},
+        {"?EXT", "TEXT", true},
+        {"?EXT", "EXT", false},
+        {"T*T", "TEXT", true},
+        {"*", "", true},
+        {"", "", true},
+        {"", "A", false},
+        {"**A", "BA", true},
+        {"A*B*C", "AXBYC", true},
+        {"A*B*C", "AXBYCB", false},
+        {"*LINE*", "MLINESTYLE", true},
+    };
+    for (const auto& [pattern, text, expected] : cases) {
+        EXPECT_EQ(wildcardMatch(pattern, text), expected) << pattern << " ~ " << text;
+    }
+
+    const TypeFilter filter(" TEXT , *line");
+    EXPECT_EQ(filter.patterns(), (std::vector<std::string>{"TEXT", "*line"}));
+    for (const char* type : {"TEXT", "LINE", "LWPOLYLINE", "POLYLINE", "XLINE", "MLINE"}) {
+        EXPECT_TRUE(filter.matches(type)) << type;
+    }
+    for (const char* type : {"MTEXT", "CIRCLE", "INSERT", "SPLINE2"}) {
+        EXPECT_FALSE(filter.matches(type)) << type;
+    }
+    EXPECT_FALSE(TypeFilter("").matches("TEXT"));
+    EXPECT_FALSE(TypeFilter(" , ").matches("TEXT"));
+}
+
+TEST(PickRect, SegmentsTouchIncludingEdgesAndCorners) {
+    const PickRect rect({10, 10, 0}, {0, 0, 0}); // corners in either order
+    const std::tuple<Point3, Point3, bool> cases[] = {
+        {{-5, 5, 0}, {15, 5, 0}, true},   // straight through
+        {{-5, -5, 0}, {0, 0, 0}, true},   // ends on a corner
+        {{-5, 5, 0}, {5, 15, 0}, true},   // cuts a corner
+        {{-5, 6, 0}, {4, 15, 0}, false},  // passes the corner outside
+        {{3, 3, 0}, {3, 3, 0}, true},     // a point inside
+        {{11, 3, 0}, {11, 3, 0}, false},  // a point outside
+        {{10, -5, 0}, {10, 15, 0}, true}, // along the right edge
+        {{10.5, -5, 0}, {10.5, 15, 0}, false}, {{2, 2, 0}, {3, 3, 0}, true}, // entirely inside
+    };
+    for (const auto& [a, b, expected] : cases) {
+        EXPECT_EQ(rect.touchesSegment(a, b), expected) << a << " - " << b;
+        EXPECT_EQ(rect.touchesSegment(b, a), expected) << b << " - " << a;
+    }
+}
+
+std::string polyline(const std::vector<std::pair<double, double>>& vertices, bool closed) {
+    std::string text = "0\nLWPOLYLINE\n90\n" + std::to_string(vertices.size()) + "\n70\n" +
+                       (closed ? "1" : "0") + "\n";
+    for (const auto& [x, y] : vertices) {
+        text += "10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) + "\n";
+    }
+    return text;
+}
+
+class Pick : public ::testing::Test {
+protected:
+    Document m_document = Document::fromBytes(
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n0\nTEXT\n10\n1\n20\n1\n0\nENDBLK\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nTEXT\n10\n1\n20\n1\n1\nleft\n"                              // 0
+        "0\nTEXT\n10\n100\n20\n100\n11\n5\n21\n5\n72\n1\n1\ncentered\n" // 1: placed by 11
+        "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n"                        // 2: inside
+        "0\nLINE\n10\n5\n20\n5\n11\n20\n21\n5\n"                        // 3: crossing
+        "0\nLINE\n10\n20\n20\n20\n11\n30\n21\n30\n" +                   // 4: outside
+            polyline({{2, 2}, {8, 2}, {8, 8}}, true) +                  // 5: inside
+            polyline({{10.5, -5}, {10.5, 15}}, false) +                 // 6: crossing
+            polyline({{-3, 5}, {-3, -5}, {15, -5}}, true) +             // 7: closing edge crosses
+            polyline({{-3, 5}, {-3, -5}, {15, -5}}, false) +            // 8: open: outside
+            "0\nCIRCLE\n10\n1\n20\n1\n40\n0.5\n"                        // 9
+            "0\nXLINE\n10\n1\n20\n1\n11\n1\n21\n0\n"                    // 10
+            "0\nTEXT\n67\n1\n10\n1\n20\n1\n1\npaper\n"                  // 11: paper space
+            "0\nENDSEC\n0\nEOF\n",
+        "pick.dxf");
+    const TypeFilter m_filter{"TEXT,*LINE"};
+    const PickRect m_rect{{11, 11, 0}, {-1, -1, 0}};
+};
+
+TEST_F(Pick, SelectsByTypeAndMode) {
+    EXPECT_EQ(pick(m_document, m_filter, PickMode::All),
+              (std::vector<EntityId>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10}));
+    EXPECT_EQ(pick(m_document, m_filter, PickMode::Window, m_rect),
+              (std::vector<EntityId>{0, 1, 2, 5}));
+    EXPECT_EQ(pick(m_document, m_filter, PickMode::Crossing, m_rect),
+              (std::vector<EntityId>{0, 1, 2, 3, 5, 6, 7}));
+    EXPECT_EQ(pick(m_document, TypeFilter("*"), PickMode::All).size(), 11u);
+    EXPECT_TRUE(pick(m_document, TypeFilter("MTEXT"), PickMode::All).empty());
+}
+
+TEST_F(Pick, FollowsEditsInFileOrder) {
+    const EntityId copy = m_document.duplicate(0);
+    m_document.erase(2);
+    m_document.setInsertionPoint(1, {100, 100, 0}); // moves its alignment point to (5, 5) too
+    EXPECT_EQ(pick(m_document, TypeFilter("TEXT,LINE"), PickMode::Window, m_rect),
+              (std::vector<EntityId>{0, copy, 1}));
+    m_document.setAlignmentPoint(1, {50, 50, 0});
+    EXPECT_EQ(pick(m_document, TypeFilter("TEXT"), PickMode::Crossing, m_rect),
+              (std::vector<EntityId>{0, copy}));
+}
+
+} // namespace
+} // namespace drawing
