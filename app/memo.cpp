@@ -52,8 +52,8 @@ int Memo::CaretLine() const {
     if (m_caret == m_text.size()) {
         return m_lineBreaks;
     }
-    return static_cast<int>(std::count(m_text.begin(),
-                                       m_text.begin() + static_cast<std::ptrdiff_t>(m_caret), u'\n'));
+    return static_cast<int>(
+        std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(m_caret), u'\n'));
 }
 
 void Memo::ScrollLines(int lines) {

@@ -48,7 +48,9 @@ void TncadVNXForm::wireGridEvents() {
         StringGrid1SelectCell(col, row, canSelect);
     };
     StringGrid1.OnClick = [this] { StringGrid1Click(); };
-    StringGrid1.OnFixedCellClick = [this](int col, int row) { StringGrid1FixedCellClick(col, row); };
+    StringGrid1.OnFixedCellClick = [this](int col, int row) {
+        StringGrid1FixedCellClick(col, row);
+    };
     StringGrid1.OnGetEditText = [this](int col, int row, std::u16string& text) {
         StringGrid1GetEditText(col, row, text);
     };
@@ -131,7 +133,8 @@ void TncadVNXForm::StringGrid1MouseMove(grid::CellPos cell) {
     }
     const grid::CellRect rect = edit::DragSelection(StringGrid1, {startCol, startRow}, cell);
     // The grid may have been rebuilt since the drag began.
-    if (!StringGrid1.IsValid(rect.left, rect.top) || !StringGrid1.IsValid(rect.right, rect.bottom)) {
+    if (!StringGrid1.IsValid(rect.left, rect.top) ||
+        !StringGrid1.IsValid(rect.right, rect.bottom)) {
         return;
     }
     StringGrid1.SetSelection(rect);

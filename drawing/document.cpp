@@ -161,7 +161,10 @@ void Document::index() {
     const char* const base = m_bytes.data();
     auto offsetOf = [base](const char* p) { return static_cast<std::size_t>(p - base); };
 
-    PairReader reader(m_bytes, m_name);
+    // A UTF-8 byte order mark, which some writers put first, is kept but not read.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const std::size_t start = m_bytes.substr(0, 3) == kByteOrderMark ? 3 : 0;
+    PairReader reader(m_bytes.substr(start), m_name);
     Pair pair;
 
     bool inSection = false;

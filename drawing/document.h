@@ -27,7 +27,7 @@ using EntityId = std::uint32_t;
 // An ASCII DXF drawing held in memory as the bytes read, plus an index of its sections,
 // header variables, entities and handles, plus the edits made since reading.
 //
-// Nothing is lost: write() reproduces the bytes read exactly, except where an edit
+// Nothing is lost: toBytes() and save() reproduce the bytes read exactly, except where an edit
 // changed them (an edited entity's own lines, an erased entity's lines, a copy's lines
 // after its source, and $HANDSEED when a copy took a handle).
 //
@@ -56,15 +56,17 @@ public:
     // $ACADVER ("AC1009" .. "AC1032"), empty when the header has none.
     std::string_view acadVersion() const noexcept { return m_acadVersion; }
     const TextCodec& codec() const noexcept { return m_codec; }
-    // The first value of a header variable ("$DWGCODEPAGE"), as written, or nothing.
+    // The first value of a header variable ("$DWGCODEPAGE") as read, or nothing. Edits
+    // do not change it (the handle seed they move is handleSeed()).
     std::optional<std::string_view> headerValue(std::string_view variable) const;
     // The next free handle: $HANDSEED as read (or as moved by duplicate()), 0 when absent.
     std::int64_t handleSeed() const noexcept { return m_handleSeed; }
 
     // Every entity ever in the document (read or copied, erased ones included).
     std::size_t entityCount() const noexcept { return m_entities.size(); }
-    // A view of a live entity. Throws std::out_of_range for an unknown id and
-    // std::logic_error for an erased one.
+    // A view of a live entity, valid until that entity is next edited or the document is
+    // moved or destroyed. Throws std::out_of_range for an unknown id and std::logic_error
+    // for an erased one.
     EntityView entity(EntityId id) const;
     bool isErased(EntityId id) const;
     // True for an entity of the ENTITIES section without "67 1" (paper space).

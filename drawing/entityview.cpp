@@ -217,9 +217,69 @@ std::u16string TextView::value() const {
     return pair ? codec().decode(pair->value) : std::u16string();
 }
 
+TextView::Placement TextView::placement() const {
+    Placement placement;
+    // Only the first group of each code counts, as for find().
+    unsigned seen = 0;
+    auto first = [&seen](unsigned bit) {
+        const bool isFirst = (seen & bit) == 0;
+        seen |= bit;
+        return isFirst;
+    };
+    forEachPair([&](const Pair& pair) {
+        switch (pair.code) {
+        case 10:
+            if (first(1u << 0)) {
+                placement.insertion.x = real(pair);
+            }
+            break;
+        case 20:
+            if (first(1u << 1)) {
+                placement.insertion.y = real(pair);
+            }
+            break;
+        case 30:
+            if (first(1u << 2)) {
+                placement.insertion.z = real(pair);
+            }
+            break;
+        case 11:
+            if (first(1u << 3)) {
+                placement.alignment.x = real(pair);
+                placement.hasAlignment = true;
+            }
+            break;
+        case 21:
+            if (first(1u << 4)) {
+                placement.alignment.y = real(pair);
+            }
+            break;
+        case 31:
+            if (first(1u << 5)) {
+                placement.alignment.z = real(pair);
+            }
+            break;
+        case 72:
+            if (first(1u << 6)) {
+                placement.horizontal = static_cast<int>(integer(pair));
+            }
+            break;
+        case 73:
+            if (first(1u << 7)) {
+                placement.vertical = static_cast<int>(integer(pair));
+            }
+            break;
+        default:
+            break;
+        }
+        return true;
+    });
+    return placement;
+}
+
 Point3 TextView::alignmentPoint() const {
-    const std::optional<Point3> align = point(11);
-    return align ? *align : insertionPoint();
+    const Placement p = placement();
+    return p.hasAlignment ? p.alignment : p.insertion;
 }
 
 int alignCodeFor(int horizontal, int vertical) noexcept {
@@ -244,16 +304,16 @@ int alignCodeFor(int horizontal, int vertical) noexcept {
 }
 
 int TextView::alignCode() const {
-    return alignCodeFor(horizontalAlignment(), verticalAlignment());
+    const Placement p = placement();
+    return alignCodeFor(p.horizontal, p.vertical);
 }
 
 Point3 TextView::positionPoint() const {
-    if (alignCode() != 0) {
-        if (const std::optional<Point3> align = point(11)) {
-            return *align;
-        }
+    const Placement p = placement();
+    if (p.hasAlignment && alignCodeFor(p.horizontal, p.vertical) != 0) {
+        return p.alignment;
     }
-    return insertionPoint();
+    return p.insertion;
 }
 
 } // namespace drawing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/pair.h"
+#include "drawing/pairreader.h"
 #include "drawing/point3.h"
 
 #include <cstddef>
@@ -65,12 +66,6 @@ private:
     const std::string* m_fileName;
     const TextCodec* m_codec;
 };
-
-} // namespace drawing
-
-#include "drawing/pairreader.h"
-
-namespace drawing {
 
 template <class Visit>
 void EntityView::forEachPair(Visit visit) const {

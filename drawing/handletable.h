@@ -34,11 +34,16 @@ private:
     std::size_t slotOf(std::int64_t handle) const noexcept;
     void allocate(std::size_t capacity);
     void grow();
+    void rehash(std::size_t capacity);
 
     // calloc'd: the zero pages of a generously sized table cost nothing until used.
     std::unique_ptr<Entry[], Free> m_slots;
     std::size_t m_capacity = 0;
     std::size_t m_count = 0;
+    // Set once handles crowd into long probe runs (a drawing made to collide): from then
+    // on slots come from a seeded mix that a file cannot predict.
+    bool m_scrambled = false;
+    std::uint64_t m_seed = 0;
 };
 
 } // namespace drawing

@@ -14,14 +14,14 @@ public:
     // Group 1, decoded (code page or UTF-8, \U+ and \M+ escapes, carets).
     std::u16string value() const;
     // Groups 10/20/30, the first alignment point.
-    Point3 insertionPoint() const { return point(10).value_or(Point3{}); }
+    Point3 insertionPoint() const { return placement().insertion; }
     // Groups 11/21/31; the insertion point when the text has no group 11 (left-aligned
     // texts often omit it).
     Point3 alignmentPoint() const;
-    bool hasAlignmentPoint() const { return find(11).has_value(); }
+    bool hasAlignmentPoint() const { return placement().hasAlignment; }
     // Groups 72 and 73, 0 when absent.
-    int horizontalAlignment() const { return static_cast<int>(integerOr(72, 0)); }
-    int verticalAlignment() const { return static_cast<int>(integerOr(73, 0)); }
+    int horizontalAlignment() const { return placement().horizontal; }
+    int verticalAlignment() const { return placement().vertical; }
     // The automation model's alignment code from 72/73: 0 left, 1 center, 2 right,
     // 3 aligned, 4 middle, 5 fit, 6..8 top left/center/right, 9..11 middle, 12..14 bottom.
     // Aligned, middle and fit ignore 73; a combination outside the table reads as 0.
@@ -29,6 +29,17 @@ public:
     // The point the text is placed by: the alignment point for every alignment but left
     // (code 0) when group 11 is present, else the insertion point.
     Point3 positionPoint() const;
+
+private:
+    struct Placement {
+        Point3 insertion;
+        Point3 alignment;
+        bool hasAlignment = false;
+        int horizontal = 0;
+        int vertical = 0;
+    };
+    // Everything about the text's position, decoded in one pass over its pairs.
+    Placement placement() const;
 };
 
 // The alignment code for groups 72 (horizontal) and 73 (vertical); see TextView::alignCode.

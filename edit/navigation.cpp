@@ -106,8 +106,12 @@ grid::CellRect DragSelection(const grid::StringGrid& grid, grid::CellPos start,
 
 grid::CellRect ClipToDataCells(const grid::StringGrid& grid, grid::CellRect rect) {
     const grid::CellRect o = rect.ordered();
-    const auto col = [&](std::int32_t c) { return std::clamp(c, grid.FixedCols(), grid.ColCount() - 1); };
-    const auto row = [&](std::int32_t r) { return std::clamp(r, grid.FixedRows(), grid.RowCount() - 1); };
+    const auto col = [&](std::int32_t c) {
+        return std::clamp(c, grid.FixedCols(), grid.ColCount() - 1);
+    };
+    const auto row = [&](std::int32_t r) {
+        return std::clamp(r, grid.FixedRows(), grid.RowCount() - 1);
+    };
     return {col(o.left), row(o.top), col(o.right), row(o.bottom)};
 }
 

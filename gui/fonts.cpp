@@ -12,8 +12,7 @@ namespace {
 const QStringList& japaneseFamilies() {
     static const QStringList families{QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
                                       QStringLiteral("Noto Sans CJK JP"),
-                                      QStringLiteral("VL Gothic"),
-                                      QStringLiteral("TakaoGothic")};
+                                      QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic")};
     return families;
 }
 
@@ -33,9 +32,8 @@ void InstallFontSubstitutions() {
     if (standIns.isEmpty()) {
         return;
     }
-    for (const QString& name :
-         {QString::fromStdU16String(kMsGothic), QStringLiteral("MS Gothic"),
-          QString::fromLatin1(kTahoma)}) {
+    for (const QString& name : {QString::fromStdU16String(kMsGothic), QStringLiteral("MS Gothic"),
+                                QString::fromLatin1(kTahoma)}) {
         if (!installed(name)) {
             QFont::insertSubstitutions(name, standIns);
         }

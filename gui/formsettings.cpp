@@ -111,12 +111,9 @@ void LoadFormOptions(app::TncadVNXForm& form, const StoredSettings& stored) {
 std::vector<std::pair<std::u16string, std::u16string>>
 SettingsToWrite(const app::TncadVNXForm& form, WindowPosition position) {
     const auto flag = [](bool checked) { return std::u16string(checked ? u"1" : u"0"); };
-    return {{u"Left", app::Decimal(position.left)},
-            {u"Top", app::Decimal(position.top)},
-            {u"chk2", flag(form.CheckBox2.Checked)},
-            {u"chk3", flag(form.CheckBox3.Checked)},
-            {u"chk4", flag(form.CheckBox4.Checked)},
-            {u"edt1", form.Edit1Text}};
+    return {{u"Left", app::Decimal(position.left)},  {u"Top", app::Decimal(position.top)},
+            {u"chk2", flag(form.CheckBox2.Checked)}, {u"chk3", flag(form.CheckBox3.Checked)},
+            {u"chk4", flag(form.CheckBox4.Checked)}, {u"edt1", form.Edit1Text}};
 }
 
 } // namespace gui

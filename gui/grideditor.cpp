@@ -83,7 +83,7 @@ void GridEditor::keyPressEvent(QKeyEvent* event) {
     case 27: // Esc never closes the editor
         return;
     case u'\r':
-        m_view.Run([&grid] { grid.EditorMode() ? grid.HideEditor() : grid.ShowEditor(); });
+        m_view.EnterKey();
         return;
     case 26: // Ctrl+Z: the text box's one-step undo, which is the grid editor's
         m_view.Run([&grid] { grid.EditorUndo(); });

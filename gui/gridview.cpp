@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -269,13 +268,11 @@ void GridView::ensureVisible(grid::CellPos cell) {
         return first;
     };
     if (cell.col >= m_grid.FixedCols() && cell.col < m_grid.ColCount()) {
-        m_grid.SetLeftCol(firstShown(cell.col, m_grid.LeftCol(),
-                                     viewport()->width() - fixedWidth(),
+        m_grid.SetLeftCol(firstShown(cell.col, m_grid.LeftCol(), viewport()->width() - fixedWidth(),
                                      [this](int c) { return m_grid.ColWidths(c); }));
     }
     if (cell.row >= m_grid.FixedRows() && cell.row < m_grid.RowCount()) {
-        m_grid.SetTopRow(firstShown(cell.row, m_grid.TopRow(),
-                                    viewport()->height() - fixedHeight(),
+        m_grid.SetTopRow(firstShown(cell.row, m_grid.TopRow(), viewport()->height() - fixedHeight(),
                                     [this](int r) { return m_grid.RowHeights(r); }));
     }
 }
@@ -420,8 +417,8 @@ void GridView::paintCell(QPainter& painter, const Span& col, const Span& row, bo
     const std::u16string& text = m_grid.Cells(col.index, row.index);
     if (!text.empty()) {
         painter.setPen(foreground);
-        painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         toQString(text));
+        painter.drawText(rect.adjusted(2, 2, 0, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, toQString(text));
     }
     if (state.focused && !m_grid.EditorMode()) {
         painter.setPen(QPen(foreground, 1, Qt::DotLine));
@@ -580,6 +577,18 @@ void GridView::KeyUp(const QKeyEvent& event) {
     }
 }
 
+void GridView::EnterKey() {
+    Run([this] {
+        if (onEnterKey) {
+            onEnterKey();
+        } else if (m_grid.EditorMode()) {
+            m_grid.HideEditor();
+        } else {
+            m_grid.ShowEditor();
+        }
+    });
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
     if (m_grid.EditorMode() && m_editor->isVisible()) {
         QCoreApplication::sendEvent(m_editor, event);
@@ -603,7 +612,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (KeyPress(*typed) == u'\r') {
-        Run([this] { m_grid.EditorMode() ? m_grid.HideEditor() : m_grid.ShowEditor(); });
+        EnterKey();
     }
 }
 

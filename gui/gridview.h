@@ -4,7 +4,6 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
-
 #include <functional>
 #include <optional>
 #include <vector>
@@ -56,6 +55,9 @@ public:
     // virtual-key code and the modifiers of the release. Mouse positions are in the cells'
     // coordinates (the viewport's).
     std::function<void(char16_t& key)> onKeyPress;
+    // An Enter the key-press hook left: opens the editor when closed, closes it when open
+    // (the grid's own toggle when unset).
+    std::function<void()> onEnterKey;
     std::function<void(int virtualKey, Qt::KeyboardModifiers modifiers)> onKeyUp;
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos)>
         onMouseDown;
@@ -83,6 +85,8 @@ public:
     // The key-press hook on one character; returns the character left (0 when swallowed).
     char16_t KeyPress(char16_t key);
     void KeyUp(const QKeyEvent& event);
+    // The Enter that the key-press hook left to the grid.
+    void EnterKey();
     // A change the user made in the editor's text.
     void EditorEdited(const QString& text, bool mergeUndo);
     // Brings the widgets in line with the grid: repaint, scroll bars, editor, and scrolls a

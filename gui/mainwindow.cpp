@@ -7,6 +7,8 @@
 #include "gui/settingsfile.h"
 #include "gui/spinner.h"
 #include "gui/statusbar.h"
+#include "gui/tinputlistform.h"
+#include "gui/tntexttikanform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,8 +17,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,9 +28,9 @@
 #include <QScrollBar>
 #include <QThread>
 #include <QToolButton>
-
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 namespace gui {
 
@@ -64,14 +68,63 @@ QFrame* makePanel(QWidget* parent, const char* name, QRect place) {
     return panel;
 }
 
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect place, const std::u16string& caption) {
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect place,
+                        const std::u16string& caption) {
     auto* box = new QCheckBox(toQString(caption), parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(place);
     return box;
 }
 
+app::MouseButton toFormButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::RightButton:
+        return app::MouseButton::Right;
+    case Qt::MiddleButton:
+        return app::MouseButton::Middle;
+    default:
+        return app::MouseButton::Left;
+    }
+}
+
+// The log shows its lines without the CR of each line break.
+QString displayText(std::u16string_view text) {
+    QString shown = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    shown.remove(QLatin1Char('\r'));
+    return shown;
+}
+
 } // namespace
+
+// The main grid's cell being painted, for the form's painting after the view's own.
+class MainWindow::GridCellCanvas : public app::CellCanvas {
+public:
+    explicit GridCellCanvas(GridView& view) : m_view(view) {}
+
+    void FillRect(const grid::PixelRect& rect, app::SystemColour) override {
+        painter().fillRect(toQRect(rect), m_view.palette().color(QPalette::Button));
+    }
+    void DrawText(const grid::PixelRect& rect, const std::u16string& text) override {
+        QPainter& p = painter();
+        p.setPen(m_view.palette().color(QPalette::ButtonText));
+        p.drawText(toQRect(rect), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   toQString(text));
+    }
+
+private:
+    static QRect toQRect(const grid::PixelRect& r) {
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+    QPainter& painter() {
+        QPainter* p = m_view.CellPainter();
+        if (p == nullptr) {
+            throw std::logic_error("the grid canvas is asked for outside the painting of a cell");
+        }
+        return *p;
+    }
+
+    GridView& m_view;
+};
 
 MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     : QWidget(parent),
@@ -82,6 +135,7 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     setAutoFillBackground(true);
     resize(kClientWidth, kClientHeight);
     buildControls();
+    m_canvas = std::make_unique<GridCellCanvas>(*m_grid1);
     buildPopupMenu();
     wireHandlers();
     m_ready = true;
@@ -91,6 +145,25 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
 
 MainWindow::~MainWindow() {
     m_ready = false;
+}
+
+void MainWindow::SetDialogs(TnTextTikanForm* replace, TInputListForm* candidates) {
+    m_replace = replace;
+    m_candidates = candidates;
+}
+
+TnTextTikanForm& MainWindow::ReplaceDialog() {
+    if (m_replace == nullptr) {
+        m_replace = new TnTextTikanForm(this);
+    }
+    return *m_replace;
+}
+
+TInputListForm& MainWindow::CandidateList() {
+    if (m_candidates == nullptr) {
+        m_candidates = new TInputListForm(this);
+    }
+    return *m_candidates;
 }
 
 // --- controls -----------------------------------------------------------------------------
@@ -218,10 +291,58 @@ void MainWindow::wireHandlers() {
     m_grid1->SetRunner(runner);
     m_grid2->SetRunner(runner);
 
-    connect(m_button1, &QPushButton::clicked, this, [this] { RunHandler([this] { m_form.Button1Click(); }); });
-    connect(m_button2, &QPushButton::clicked, this, [this] { RunHandler([this] { m_form.Button2Click(); }); });
-    connect(m_menuItems.at(QStringLiteral("N6")), &QAction::triggered, this,
-            [this] { RunHandler([this] { m_form.N6Click(); }); });
+    // The grid's events; the grid raises select-cell, click, fixed-cell click, get- and
+    // set-edit-text and draw-cell to the form itself.
+    GridView& g = *m_grid1;
+    g.onKeyPress = [this](char16_t& key) { m_form.StringGrid1KeyPress(key); };
+    g.onEnterKey = [this] { m_form.StringGrid1EnterKey(); };
+    g.onKeyUp = [this](int virtualKey, Qt::KeyboardModifiers modifiers) {
+        auto key = static_cast<std::uint16_t>(virtualKey);
+        m_form.StringGrid1KeyUp(key, modifiers.testFlag(Qt::ControlModifier));
+    };
+    g.onMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
+        m_form.StringGrid1MouseDown(toFormButton(button), m_grid1->CellAt(pos));
+    };
+    g.onMouseMove = [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPoint pos) {
+        m_form.StringGrid1MouseMove(m_grid1->CellAt(pos));
+    };
+    g.onMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
+        m_form.StringGrid1MouseUp(toFormButton(button), m_grid1->CellAt(pos));
+    };
+    g.onDblClick = [this] { m_form.StringGrid1DblClick(); };
+
+    const auto onClick = [this](auto* sender, auto signal, void (app::TncadVNXForm::*handler)()) {
+        connect(sender, signal, this,
+                [this, handler] { RunHandler([this, handler] { (m_form.*handler)(); }); });
+    };
+    onClick(m_button1, &QPushButton::clicked, &app::TncadVNXForm::Button1Click);
+    onClick(m_button2, &QPushButton::clicked, &app::TncadVNXForm::Button2Click);
+    onClick(m_speedButton1, &QToolButton::clicked, &app::TncadVNXForm::SpeedButton1Click);
+    const auto item = [this](const char* name) { return m_menuItems.at(QLatin1String(name)); };
+    onClick(item("N6"), &QAction::triggered, &app::TncadVNXForm::N6Click);
+    onClick(item("N1"), &QAction::triggered, &app::TncadVNXForm::N1Click);
+    onClick(item("N2"), &QAction::triggered, &app::TncadVNXForm::N2Click);
+    onClick(item("N3"), &QAction::triggered, &app::TncadVNXForm::N3Click);
+    onClick(item("UNDO1"), &QAction::triggered, &app::TncadVNXForm::UNDO1Click);
+    onClick(item("N21"), &QAction::triggered, &app::TncadVNXForm::N21Click);
+    // The ten conversion items share N8Click, which the item tells what to convert.
+    const std::pair<const char*, zenHanUtil::Conversion> conversions[] = {
+        {"N8", zenHanUtil::Conversion::ZenToHan},
+        {"N9", zenHanUtil::Conversion::HanToZen},
+        {"N11", zenHanUtil::Conversion::HanKanaToZen},
+        {"N12", zenHanUtil::Conversion::HanNumToZen},
+        {"N13", zenHanUtil::Conversion::HanAlphaToZen},
+        {"N14", zenHanUtil::Conversion::HanSymToZen},
+        {"N16", zenHanUtil::Conversion::ZenKanaToHan},
+        {"N17", zenHanUtil::Conversion::ZenNumToHan},
+        {"N18", zenHanUtil::Conversion::ZenAlphaToHan},
+        {"N19", zenHanUtil::Conversion::ZenSymToHan},
+    };
+    for (const auto& [name, conversion] : conversions) {
+        connect(item(name), &QAction::triggered, this, [this, conversion] {
+            RunHandler([this, conversion] { m_form.N8Click(conversion); });
+        });
+    }
 
     connect(m_checkBox2, &QCheckBox::clicked, this, [this](bool checked) {
         RunHandler([this, checked] {
@@ -257,9 +378,8 @@ void MainWindow::wireHandlers() {
 
 // A spinner takes up a number typed into its buddy box, steps within its range, shows the new
 // position in the buddy and then runs its click handler.
-void MainWindow::stepSpinner(app::UpDownState& spinner, QLineEdit* buddy,
-                             std::u16string& buddyText, int delta,
-                             void (app::TncadVNXForm::*click)()) {
+void MainWindow::stepSpinner(app::UpDownState& spinner, QLineEdit* buddy, std::u16string& buddyText,
+                             int delta, void (app::TncadVNXForm::*click)()) {
     RunHandler([&] {
         bool ok = false;
         const int typed = buddy->text().trimmed().toInt(&ok);
@@ -280,6 +400,8 @@ void MainWindow::layoutAnchored() {
     m_progressBar1->setGeometry(0, h - (kClientHeight - 319), w, 12);
     m_statusBar1->setGeometry(0, h - StatusBar::kHeight, w, StatusBar::kHeight);
     m_statusBar1->raise();
+    const int lineHeight = std::max(1, QFontMetrics(m_memo1->font()).lineSpacing());
+    m_form.Memo1.SetVisibleLines(m_memo1->viewport()->height() / lineHeight);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -317,13 +439,14 @@ void MainWindow::refreshFromForm() {
     setText(m_edit3, m_form.Edit3Text);
     m_upDown1->setEnabled(m_form.UpDown1.Enabled);
     m_upDown2->setEnabled(m_form.UpDown2.Enabled);
-    for (auto [box, state] : {std::pair{m_checkBox2, &m_form.CheckBox2},
-                              std::pair{m_checkBox3, &m_form.CheckBox3},
-                              std::pair{m_checkBox4, &m_form.CheckBox4}}) {
+    for (auto [box, state] :
+         {std::pair{m_checkBox2, &m_form.CheckBox2}, std::pair{m_checkBox3, &m_form.CheckBox3},
+          std::pair{m_checkBox4, &m_form.CheckBox4}}) {
         setText(box, state->Caption);
         box->setChecked(state->Checked);
     }
-    m_progressBar1->setRange(m_form.ProgressBar1.Min, std::max(m_form.ProgressBar1.Min, m_form.ProgressBar1.Max));
+    m_progressBar1->setRange(m_form.ProgressBar1.Min,
+                             std::max(m_form.ProgressBar1.Min, m_form.ProgressBar1.Max));
     m_progressBar1->setValue(m_form.ProgressBar1.Position);
     for (int i = 0; i < 3; ++i) {
         m_statusBar1->SetPanelText(i, toQString(m_form.StatusPanels[static_cast<std::size_t>(i)]));
@@ -338,25 +461,32 @@ void MainWindow::refreshFromForm() {
 }
 
 void MainWindow::refreshLog() {
-    const std::u16string& text = m_form.Memo1.Text();
-    if (text == m_logMirror) {
-        return;
-    }
-    // The log mostly grows at its end: append the new part and show it, as adding a line does.
-    const bool appended = text.size() > m_logMirror.size() &&
-                          std::equal(m_logMirror.begin(), m_logMirror.end(), text.begin());
-    if (appended && !m_logMirror.empty()) {
-        QTextCursor cursor(m_memo1->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(toQString(text.substr(m_logMirror.size())));
-        m_memo1->verticalScrollBar()->setValue(m_memo1->verticalScrollBar()->maximum());
-    } else {
-        m_memo1->setPlainText(toQString(text));
+    const app::Memo& memo = m_form.Memo1;
+    const std::u16string& text = memo.Text();
+    if (text != m_logMirror) {
+        // The log mostly grows at its end: only the new part is added to the widget.
+        const bool appended = !m_logMirror.empty() && text.size() > m_logMirror.size() &&
+                              std::equal(m_logMirror.begin(), m_logMirror.end(), text.begin());
         if (appended) {
-            m_memo1->verticalScrollBar()->setValue(m_memo1->verticalScrollBar()->maximum());
+            QTextCursor end(m_memo1->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(displayText(std::u16string_view(text).substr(m_logMirror.size())));
+        } else {
+            m_memo1->setPlainText(displayText(text));
         }
+        m_logMirror = text;
     }
-    m_logMirror = text;
+    // The caret and the first visible line are the form's.
+    QTextCursor caret(m_memo1->document());
+    if (memo.CaretPos() >= text.size()) {
+        caret.movePosition(QTextCursor::End);
+    } else {
+        const auto crs = std::count(
+            text.begin(), text.begin() + static_cast<std::ptrdiff_t>(memo.CaretPos()), u'\r');
+        caret.setPosition(static_cast<int>(memo.CaretPos()) - static_cast<int>(crs));
+    }
+    m_memo1->setTextCursor(caret);
+    m_memo1->verticalScrollBar()->setValue(memo.TopLine());
 }
 
 // --- start and close ------------------------------------------------------------------------
@@ -368,8 +498,8 @@ void MainWindow::FormCreate() {
     const StoredSettings stored = SettingsFile(m_settingsPath).Read();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize outer = frameGeometry().size();
-    const WindowPosition p = PlaceMainWindow(
-        stored, {screen.width(), screen.height(), outer.width(), outer.height()});
+    const WindowPosition p =
+        PlaceMainWindow(stored, {screen.width(), screen.height(), outer.width(), outer.height()});
     move(p.left, p.top);
     LoadFormOptions(m_form, stored);
 }
@@ -380,8 +510,8 @@ void MainWindow::FormCloseQuery() {
     if (isMinimized() || isMaximized()) {
         position = normalGeometry().topLeft() - (geometry().topLeft() - pos());
     }
-    const QString error = SettingsFile(m_settingsPath)
-                              .Write(SettingsToWrite(m_form, {position.x(), position.y()}));
+    const QString error =
+        SettingsFile(m_settingsPath).Write(SettingsToWrite(m_form, {position.x(), position.y()}));
     if (!error.isEmpty()) {
         QMessageBox::warning(this, messageTitle(), error);
     }
@@ -460,6 +590,65 @@ std::uint32_t MainWindow::TickCount() {
 
 void MainWindow::Sleep(std::uint32_t milliseconds) {
     QThread::msleep(milliseconds);
+}
+
+bool MainWindow::IsKeyDown(app::ModifierKey key) {
+    const Qt::KeyboardModifiers now = QGuiApplication::queryKeyboardModifiers();
+    return now.testFlag(key == app::ModifierKey::Ctrl ? Qt::ControlModifier : Qt::ShiftModifier);
+}
+
+app::CellCanvas& MainWindow::GridCanvas() {
+    return *m_canvas;
+}
+
+app::Point MainWindow::GridClientToScreen(app::Point client) {
+    const QPoint p = m_grid1->viewport()->mapToGlobal(QPoint(client.x, client.y));
+    return {p.x(), p.y()};
+}
+
+grid::PixelRect MainWindow::ScreenAt(app::Point p) {
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(p.x, p.y));
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect g = screen->geometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+app::Size MainWindow::CandidateListSize() {
+    const QSize size = CandidateList().frameGeometry().size();
+    return {size.width(), size.height()};
+}
+
+std::optional<int> MainWindow::ShowCandidateList(const std::vector<std::u16string>& items,
+                                                 app::Point topLeft) {
+    TInputListForm& popup = CandidateList();
+    QListWidget* list = popup.ListBox1();
+    list->clear();
+    for (const std::u16string& text : items) {
+        list->addItem(toQString(text));
+    }
+    list->setCurrentRow(items.empty() ? -1 : 0);
+    popup.move(topLeft.x, topLeft.y);
+    list->setFocus();
+    const int result = popup.exec();
+    if (result != QDialog::Accepted || list->currentRow() < 0) {
+        return std::nullopt;
+    }
+    return list->currentRow();
+}
+
+bool MainWindow::ShowReplaceDialog(app::TnTextTikanFormState& dialog) {
+    TnTextTikanForm& form = ReplaceDialog();
+    form.Edit1()->setText(toQString(dialog.Edit1));
+    form.Edit2()->setText(toQString(dialog.Edit2));
+    form.CheckBox1()->setChecked(dialog.CheckBox1);
+    form.Edit1()->setFocus();
+    const int result = form.exec();
+    dialog.Edit1 = form.Edit1()->text().toStdU16String();
+    dialog.Edit2 = form.Edit2()->text().toStdU16String();
+    dialog.CheckBox1 = form.CheckBox1()->isChecked();
+    return result == QDialog::Accepted;
 }
 
 } // namespace gui

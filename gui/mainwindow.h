@@ -4,9 +4,9 @@
 #include "app/tncadvnxform.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -24,6 +24,8 @@ namespace gui {
 class GridView;
 class Spinner;
 class StatusBar;
+class TInputListForm;
+class TnTextTikanForm;
 
 // The main window on the desktop: the widgets of the headless form app::TncadVNXForm, laid
 // out as designed, and the form's FormHost. A widget event calls the form's handler of the
@@ -46,6 +48,13 @@ public:
     [[nodiscard]] GridView& StringGrid1() { return *m_grid1; }
     [[nodiscard]] QMenu& PopupMenu1() { return *m_popup; }
     [[nodiscard]] const QString& SettingsPath() const { return m_settingsPath; }
+    [[nodiscard]] QPlainTextEdit& Memo1() { return *m_memo1; }
+
+    // The replace dialog and the candidate popup, created after this window (start-up order).
+    // Created here on first use when nobody gave them.
+    void SetDialogs(TnTextTikanForm* replace, TInputListForm* candidates);
+    [[nodiscard]] TnTextTikanForm& ReplaceDialog();
+    [[nodiscard]] TInputListForm& CandidateList();
 
     // Runs a handler. An exception that escapes it is shown in the standard error message box
     // with its text, and the window stays usable.
@@ -61,6 +70,14 @@ public:
     [[nodiscard]] std::u16string ClipboardText() override;
     [[nodiscard]] std::uint32_t TickCount() override;
     void Sleep(std::uint32_t milliseconds) override;
+    [[nodiscard]] bool IsKeyDown(app::ModifierKey key) override;
+    [[nodiscard]] app::CellCanvas& GridCanvas() override;
+    [[nodiscard]] app::Point GridClientToScreen(app::Point client) override;
+    [[nodiscard]] grid::PixelRect ScreenAt(app::Point p) override;
+    [[nodiscard]] app::Size CandidateListSize() override;
+    std::optional<int> ShowCandidateList(const std::vector<std::u16string>& items,
+                                         app::Point topLeft) override;
+    bool ShowReplaceDialog(app::TnTextTikanFormState& dialog) override;
     void StateChanged() override;
 
 protected:
@@ -80,11 +97,16 @@ private:
     void stepSpinner(app::UpDownState& spinner, QLineEdit* buddy, std::u16string& buddyText,
                      int delta, void (app::TncadVNXForm::*click)());
 
+    class GridCellCanvas;
+
+    std::unique_ptr<GridCellCanvas> m_canvas;
     app::TncadVNXForm m_form{*this};
     QString m_settingsPath;
     bool m_ready = false;
     bool m_closePending = false;
     std::u16string m_logMirror;
+    TnTextTikanForm* m_replace = nullptr;
+    TInputListForm* m_candidates = nullptr;
 
     QPushButton* m_button1 = nullptr;
     QPushButton* m_button2 = nullptr;

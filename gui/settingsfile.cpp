@@ -70,8 +70,8 @@ StoredSettings SettingsFile::Read() const {
     return stored;
 }
 
-QString SettingsFile::Write(
-    const std::vector<std::pair<std::u16string, std::u16string>>& values) const {
+QString
+SettingsFile::Write(const std::vector<std::pair<std::u16string, std::u16string>>& values) const {
     QSettings ini(m_path, QSettings::IniFormat);
     ini.beginGroup(QLatin1String(kSection));
     for (const auto& [key, value] : values) {

@@ -3,7 +3,6 @@
 #include "gui/formsettings.h"
 
 #include <QString>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +29,8 @@ public:
     // Writes the values under their keys, creating the file (and its folder) when missing and
     // keeping whatever else the file holds. Returns an empty text on success, otherwise what
     // went wrong, naming the file.
-    [[nodiscard]] QString Write(const std::vector<std::pair<std::u16string, std::u16string>>&
-                                    values) const;
+    [[nodiscard]] QString
+    Write(const std::vector<std::pair<std::u16string, std::u16string>>& values) const;
 
 private:
     QString m_path;

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
 
 namespace gui {
@@ -16,6 +15,7 @@ ToolWindows CreateToolWindows(const QString& settingsPath) {
     windows.main = std::make_unique<MainWindow>(settingsPath);
     windows.replace = new TnTextTikanForm(windows.main.get());
     windows.candidates = new TInputListForm(windows.main.get());
+    windows.main->SetDialogs(windows.replace, windows.candidates);
     return windows;
 }
 

@@ -2,12 +2,10 @@
 
 #include "app/copygrid.h"
 #include "app/tncadvnxform.h"
-
 #include "fakehost.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -163,10 +163,8 @@ TEST_F(EditTest, HeaderClicksWithOneAndTwoFixedColumns) {
         CellPos current;
     };
     const Case cases[] = {
-        {1, {0, 0}, {1, 1, 5, 4}, {5, 4}},
-        {1, {0, 2}, {1, 2, 5, 2}, {5, 2}},
-        {1, {3, 0}, {3, 1, 3, 4}, {3, 4}},
-        {2, {0, 0}, {2, 1, 5, 4}, {5, 4}},
+        {1, {0, 0}, {1, 1, 5, 4}, {5, 4}}, {1, {0, 2}, {1, 2, 5, 2}, {5, 2}},
+        {1, {3, 0}, {3, 1, 3, 4}, {3, 4}}, {2, {0, 0}, {2, 1, 5, 4}, {5, 4}},
         {2, {1, 0}, {1, 1, 1, 4}, {1, 4}}, // a frozen column
         {2, {1, 2}, {3, 3, 3, 3}, {3, 3}}, // fixed, off row 0 and column 0: nothing
     };
@@ -377,9 +375,9 @@ TEST_F(EditTest, RestoreStaysInsideTheDataCells) {
         CellPos current;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0}, {1, 1}},     // never set
-        {{2, 5, 7, 9}, {2, 4}},     // from a larger table
-        {{0, 2, 0, 3}, {1, 2}},     // the header column
+        {{0, 0, 0, 0}, {1, 1}}, // never set
+        {{2, 5, 7, 9}, {2, 4}}, // from a larger table
+        {{0, 2, 0, 3}, {1, 2}}, // the header column
         {{9, 9, 12, 12}, {4, 4}},
     };
     for (const Case& c : cases) {

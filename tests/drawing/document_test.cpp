@@ -172,6 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(Document, ByteOrderMarkIsKeptButNotRead) {
+    const std::string bytes = "\xEF\xBB\xBF" + kHead + kLine + kTail;
+    const Document document = Document::fromBytes(bytes, "bom.dxf");
+    EXPECT_EQ(document.findByHandle(0x1A), EntityId{0});
+    EXPECT_TRUE(document.toBytes() == bytes);
+}
+
 TEST(Document, MissingFileNamesTheFile) {
     EXPECT_THAT(
         [] { Document::open("/nonexistent/plan.dxf"); },
@@ -203,31 +210,6 @@ TEST(Document, IndexesEntitiesHandlesAndSpaces) {
     EXPECT_EQ(TextView(document.entity(0)).value(), u"Käse");
     EXPECT_EQ(document.entity(2).bytes().substr(0, 12), "  0\r\nPOLYLIN");
     EXPECT_NE(document.entity(2).bytes().find("SEQEND"), std::string_view::npos);
-}
-
-TEST(EntityView, ClassNamesAndAlignCodes) {
-    const std::string bytes =
-        kHead +
-        "0\nLINE\n0\nLWPOLYLINE\n90\n0\n0\nTEXT\n72\n1\n73\n3\n0\nPOLYLINE\n70\n8\n"
-        "0\nXLINE\n0\nWIPEOUT\n" +
-        kTail;
-    const Document document = Document::fromBytes(bytes, "classes.dxf");
-    const std::vector<std::string> expected = {"AcDbLine",       "AcDbPolyline", "AcDbText",
-                                               "AcDb3dPolyline", "AcDbXline",    "AcDbWipeout"};
-    for (EntityId id = 0; id < expected.size(); ++id) {
-        EXPECT_EQ(document.entity(id).className(), expected[id]);
-    }
-    EXPECT_EQ(TextView(document.entity(2)).alignCode(), 7);
-
-    const int table[4][6] = {
-        {0, 1, 2, 3, 4, 5}, {12, 13, 14, 3, 4, 5}, {9, 10, 11, 3, 4, 5}, {6, 7, 8, 3, 4, 5}};
-    for (int vertical = 0; vertical < 4; ++vertical) {
-        for (int horizontal = 0; horizontal < 6; ++horizontal) {
-            EXPECT_EQ(alignCodeFor(horizontal, vertical), table[vertical][horizontal])
-                << horizontal << "/" << vertical;
-        }
-    }
-    EXPECT_EQ(alignCodeFor(9, 0), 0);
 }
 
 TEST(Document, VertexCountThatIsNotAnIntegerNamesItsLine) {

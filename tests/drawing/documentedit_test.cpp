@@ -1,7 +1,9 @@
 #include "drawing/document.h"
 #include "drawing/dxferror.h"
 #include "drawing/textview.h"
+#include "testsupport.h"
 
+#include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -183,6 +185,50 @@ TEST(DocumentEdit, HandlesKeepTheFilesLetterCase) {
     upper.duplicate(3);
     EXPECT_NE(upper.toBytes().find("  5\r\n52\r\n"), std::string::npos);
     EXPECT_NE(upper.toBytes().find("  5\r\n50\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace drawing
+
+namespace drawing {
+namespace {
+
+// On a drawing another program wrote: one edit, and only its lines differ.
+TEST(DocumentEdit, EditsOfARealDrawingTouchOnlyTheirLines) {
+    const std::filesystem::path file = testing::samplesDir() / "text_alignments.dxf";
+    const std::string original = testing::readFile(file);
+    Document document = Document::open(file);
+    EntityId text = 0;
+    for (EntityId id : document.modelSpaceEntities()) {
+        if (document.entity(id).typeName() == "TEXT") {
+            text = id;
+            break;
+        }
+    }
+    const std::string oldValue(document.entity(text).find(1)->value);
+    document.setTextValue(text, u"edited");
+    std::string edited = document.toBytes();
+    // Undo the one change by hand: the rest must be the original, byte for byte.
+    const std::size_t at = edited.find("\n  1\nedited\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(edited.replace(at, 12, "\n  1\n" + oldValue + "\n"), original);
+
+    Document copying = Document::open(file);
+    const std::string seed(*copying.headerValue("$HANDSEED"));
+    const EntityId copy = copying.duplicate(text);
+    const std::string source(copying.entity(text).bytes());
+    const std::string copyBytes(copying.entity(copy).bytes());
+    std::string withCopy = copying.toBytes();
+    const std::size_t copyAt = withCopy.find(source) + source.size();
+    ASSERT_EQ(withCopy.compare(copyAt, copyBytes.size(), copyBytes), 0);
+    withCopy.erase(copyAt, copyBytes.size());
+    char seedText[20];
+    std::snprintf(seedText, sizeof seedText, "%llX",
+                  static_cast<unsigned long long>(copying.handleSeed()));
+    const std::string newSeed = "$HANDSEED\n  5\n" + std::string(seedText) + "\n";
+    ASSERT_NE(withCopy.find(newSeed), std::string::npos);
+    withCopy.replace(withCopy.find(newSeed), newSeed.size(), "$HANDSEED\n  5\n" + seed + "\n");
+    EXPECT_EQ(withCopy, original);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "edit/blockedit.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -1,12 +1,10 @@
 #include "edit/candidatelist.h"
 
-#include <unicode/locid.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <unicode/locid.h>
 #include <vector>
 
 namespace edit {
@@ -25,8 +23,8 @@ grid::StringGrid columnOf(const Texts& texts, int fixedRows = 1) {
 }
 
 TEST(CollectCandidatesTest, DistinctNonBlankTextsAsStored) {
-    const grid::StringGrid g = columnOf(
-        {u"A", u" A", u"", u"  \t", u"abc", u"ABC", u"A", u"\u3000", u"abc", u" A"});
+    const grid::StringGrid g =
+        columnOf({u"A", u" A", u"", u"  \t", u"abc", u"ABC", u"A", u"\u3000", u"abc", u" A"});
     EXPECT_EQ(CollectCandidates(g, 2), (Texts{u"A", u" A", u"abc", u"ABC", u"\u3000"}));
     EXPECT_EQ(CollectCandidates(g, 1), Texts{});
 }

@@ -1,7 +1,6 @@
 #include "edit/clipboardtext.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -39,16 +38,16 @@ TEST(SplitTextTest, FieldsQuotesAndDelimiters) {
         {u"", u'\t', {}},
         {u"a", u'\t', {u"a"}},
         {u"a\tb", u'\t', {u"a", u"b"}},
-        {u"a\t", u'\t', {u"a", u""}},               // a final delimiter adds an empty field
-        {u"\t", u'\t', {u"", u""}},                 // one TAB: two fields
+        {u"a\t", u'\t', {u"a", u""}}, // a final delimiter adds an empty field
+        {u"\t", u'\t', {u"", u""}},   // one TAB: two fields
         {u"a\t\tb", u'\t', {u"a", u"", u"b"}},
-        {u" a \t b", u'\t', {u" a ", u" b"}},       // nothing trimmed
-        {u"\"a\tb\"\tc", u'\t', {u"a\tb", u"c"}},   // TAB inside quotes
+        {u" a \t b", u'\t', {u" a ", u" b"}},     // nothing trimmed
+        {u"\"a\tb\"\tc", u'\t', {u"a\tb", u"c"}}, // TAB inside quotes
         {u"\"say \"\"hi\"\"\"", u'\t', {u"say \"hi\""}},
         {u"\"ab\"cd\te", u'\t', {u"ab", u"cd", u"e"}}, // text after the closing quote
         {u"\"ab\"\t", u'\t', {u"ab", u""}},
         {u"\"unclosed\tx", u'\t', {u"unclosed\tx"}},
-        {u"x\"y\"\tz", u'\t', {u"x\"y\"", u"z"}},   // a quote inside a field is plain text
+        {u"x\"y\"\tz", u'\t', {u"x\"y\"", u"z"}}, // a quote inside a field is plain text
         {u"\"\"", u'\t', {u""}},
         {u"a\nb\n", u'\n', {u"a", u"b", u""}},
         {u"\"l1\nl2\"\tx\ny", u'\n', {u"l1\nl2", u"\tx", u"y"}},

@@ -1,7 +1,6 @@
 #include "edit/undocells.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>

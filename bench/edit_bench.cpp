@@ -1,0 +1,181 @@
+// The block commands of the grid after select-all on a large table (12 columns): copy, paste,
+// Delete, replace and Ctrl+Z through the form's key and menu handlers. Arguments: data rows.
+// Each must grow linearly with the cells; the Complexity lines check it.
+
+#include "app/copygrid.h"
+#include "app/tncadvnxform.h"
+#include "edit/blockedit.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kCols = 12;
+constexpr std::uint16_t kVkDelete = 0x2E;
+constexpr std::uint16_t kVkA = 0x41;
+constexpr std::uint16_t kVkC = 0x43;
+constexpr std::uint16_t kVkV = 0x56;
+constexpr std::uint16_t kVkZ = 0x5A;
+
+// A desktop that keeps the clipboard and confirms the replace dialog with fixed strings.
+class BenchHost : public app::FormHost {
+public:
+    void ProcessMessages() override {}
+    void ShowMessage(const std::u16string&) override {}
+    int TextWidth(const std::u16string& text) override { return static_cast<int>(text.size()) * 7; }
+    void MinimizeWindow() override {}
+    void RestoreWindow() override {}
+    bool TrySetClipboardText(const std::u16string& text) override {
+        clipboard = text;
+        return true;
+    }
+    std::u16string ClipboardText() override { return clipboard; }
+    std::uint32_t TickCount() override { return 0; }
+    void Sleep(std::uint32_t) override {}
+    bool IsKeyDown(app::ModifierKey) override { return false; }
+    app::CellCanvas& GridCanvas() override { return m_canvas; }
+    app::Point GridClientToScreen(app::Point client) override { return client; }
+    grid::PixelRect ScreenAt(app::Point) override { return {0, 0, 1920, 1080}; }
+    app::Size CandidateListSize() override { return {300, 210}; }
+    std::optional<int> ShowCandidateList(const std::vector<std::u16string>&, app::Point) override {
+        return std::nullopt;
+    }
+    bool ShowReplaceDialog(app::TnTextTikanFormState& dialog) override {
+        dialog.Edit1 = u"-1";
+        dialog.Edit2 = u"#";
+        return true;
+    }
+
+    std::u16string clipboard;
+
+private:
+    class NoCanvas : public app::CellCanvas {
+    public:
+        void FillRect(const grid::PixelRect&, app::SystemColour) override {}
+        void DrawText(const grid::PixelRect&, const std::u16string&) override {}
+    };
+    NoCanvas m_canvas;
+};
+
+// A form holding `rows` x 12 data cells ("R<r>C<c>-1", ids), snapshot taken, all selected.
+struct Table {
+    explicit Table(int rows) {
+        grid::StringGrid& g = form.StringGrid1;
+        g.SetColCount(kCols + 1);
+        g.SetRowCount(rows + 1);
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= kCols; ++c) {
+                char text[32];
+                const int n = std::snprintf(text, sizeof text, "R%dC%d-1", r, c);
+                g.SetCells(c, r, std::u16string(text, text + n));
+                g.SetObjects(c, r, 0x1000 + r * kCols + c);
+            }
+        }
+        app::CopyGrid(g, form.StringGrid2);
+        app::CopyGrid(g, pristine);
+        release(kVkA);
+    }
+
+    void release(std::uint16_t key) { form.StringGrid1KeyUp(key, key != kVkDelete); }
+
+    // Puts the table back as loaded, outside the timing.
+    void reset(benchmark::State& state) {
+        state.PauseTiming();
+        app::CopyGrid(pristine, form.StringGrid1);
+        form.Memo1.Clear();
+        state.ResumeTiming();
+    }
+
+    BenchHost host;
+    app::TncadVNXForm form{host};
+    grid::StringGrid pristine;
+};
+
+void finish(benchmark::State& state) {
+    state.SetComplexityN(state.range(0));
+    state.counters["cells"] = static_cast<double>(state.range(0) * kCols);
+}
+
+void BM_SelectAll(benchmark::State& state) {
+    Table t(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        t.form.StringGrid1.MoveCurrent(1, 1);
+        t.release(kVkA);
+    }
+    finish(state);
+}
+
+void BM_Copy(benchmark::State& state) {
+    Table t(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        t.form.Memo1.Clear();
+        t.release(kVkC);
+        benchmark::DoNotOptimize(t.host.clipboard.data());
+    }
+    finish(state);
+}
+
+void BM_Paste(benchmark::State& state) {
+    Table t(static_cast<int>(state.range(0)));
+    t.release(kVkC);
+    // Every cell gets a text of its own length, so each write really changes the cell.
+    for (auto& ch : t.host.clipboard) {
+        if (ch == u'-') {
+            ch = u'+';
+        }
+    }
+    for (auto _ : state) {
+        t.reset(state);
+        t.release(kVkV);
+    }
+    finish(state);
+}
+
+void BM_Delete(benchmark::State& state) {
+    Table t(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        t.reset(state);
+        t.release(kVkDelete);
+    }
+    finish(state);
+}
+
+void BM_Replace(benchmark::State& state) {
+    Table t(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        t.reset(state);
+        t.form.N21Click();
+    }
+    finish(state);
+}
+
+void BM_CtrlZ(benchmark::State& state) {
+    Table t(static_cast<int>(state.range(0)));
+    const grid::CellRect all = t.form.StringGrid1.Selection();
+    grid::StringGrid emptied;
+    app::CopyGrid(t.pristine, emptied);
+    edit::ClearCells(emptied, all);
+    t.release(kVkDelete); // the snapshot holds the full table, the grid an emptied one
+    for (auto _ : state) {
+        t.form.saveRect = all;
+        t.release(kVkZ);
+        state.PauseTiming();
+        app::CopyGrid(emptied, t.form.StringGrid1);
+        state.ResumeTiming();
+    }
+    finish(state);
+}
+
+#define EDIT_BENCH(name)                                                                           \
+    BENCHMARK(name)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
+
+EDIT_BENCH(BM_SelectAll);
+EDIT_BENCH(BM_Copy);
+EDIT_BENCH(BM_Paste);
+EDIT_BENCH(BM_Delete);
+EDIT_BENCH(BM_Replace);
+EDIT_BENCH(BM_CtrlZ);
+
+} // namespace
