@@ -198,6 +198,7 @@ std::size_t readIntoMemory(const std::filesystem::path& path) {
 }
 
 void BM_ReadFileIntoMemory(benchmark::State& state) {
+    drawing(); // generated before the clock starts
     for (auto _ : state) {
         benchmark::DoNotOptimize(readIntoMemory(drawing().path()));
     }

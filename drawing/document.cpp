@@ -4,11 +4,17 @@
 #include "drawing/handletable.h"
 #include "drawing/pairreader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <stdexcept>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <unistd.h>
 #include <utility>
 
@@ -80,10 +86,36 @@ bool isFollowerRecord(std::string_view type) {
 
 } // namespace
 
+void Document::BufferRelease::operator()(char* bytes) const noexcept {
+    std::free(bytes);
+}
+
+Document::Buffer Document::allocateBuffer(std::size_t size) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t wanted = std::max<std::size_t>(size, 1);
+    char* bytes = nullptr;
+    if (wanted >= 4 * kHugePage) {
+        const std::size_t rounded = (wanted + kHugePage - 1) / kHugePage * kHugePage;
+        bytes = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (bytes != nullptr) {
+            // Advice only: without transparent huge pages the memory is ordinary.
+            ::madvise(bytes, rounded, MADV_HUGEPAGE);
+        }
+#endif
+    } else {
+        bytes = static_cast<char*>(std::malloc(wanted));
+    }
+    if (bytes == nullptr) {
+        throw std::bad_alloc();
+    }
+    return Buffer(bytes);
+}
+
 Document::Document(std::string bytes, std::string name)
     : m_name(std::move(name)), m_codec("", ""), m_handles(std::make_unique<HandleTable>()) {
     m_size = bytes.size();
-    m_buffer = std::make_unique_for_overwrite<char[]>(m_size + 1);
+    m_buffer = allocateBuffer(m_size + 1);
     std::memcpy(m_buffer.get(), bytes.data(), m_size);
     m_bytes = std::string_view(m_buffer.get(), m_size);
 }
@@ -114,12 +146,12 @@ Document Document::open(const std::filesystem::path& path) {
     // One byte more than the file's size, so that the end of the file shows without a
     // reallocation; only a file that grows while we read it needs more room.
     std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
-    document.m_buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    document.m_buffer = allocateBuffer(capacity);
     std::size_t size = 0;
     for (;;) {
         if (size == capacity) {
             capacity = capacity * 2;
-            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+            auto bigger = allocateBuffer(capacity);
             std::memcpy(bigger.get(), document.m_buffer.get(), size);
             document.m_buffer = std::move(bigger);
         }
@@ -267,6 +299,7 @@ void Document::index() {
                 sectionName = trimBlanks(namePair.value);
                 sectionLine = pair.line;
                 section = sectionOf(sectionName);
+                m_sections.push_back(SectionRange{sectionName, offsetOf(pair.begin), 0, pair.line});
                 continue;
             }
             if (type == "ENDSEC") {
@@ -275,6 +308,7 @@ void Document::index() {
                 }
                 closeEntity(pair.begin);
                 inSection = false;
+                m_sections.back().end = offsetOf(pair.end);
                 continue;
             }
             if (type == "EOF") {
@@ -417,6 +451,15 @@ std::optional<std::string_view> Document::headerValue(std::string_view variable)
     for (const HeaderVariable& entry : m_header) {
         if (entry.name == variable && entry.hasValue) {
             return entry.firstValue;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Document::SectionText> Document::section(std::string_view name) const {
+    for (const SectionRange& range : m_sections) {
+        if (range.name == name) {
+            return SectionText{m_bytes.substr(range.begin, range.end - range.begin), range.line};
         }
     }
     return std::nullopt;

@@ -56,6 +56,15 @@ public:
     // $ACADVER ("AC1009" .. "AC1032"), empty when the header has none.
     std::string_view acadVersion() const noexcept { return m_acadVersion; }
     const TextCodec& codec() const noexcept { return m_codec; }
+    // The bytes of the first section with this name ("TABLES", "BLOCKS") as read, from its
+    // "0 SECTION" pair through its "0 ENDSEC" pair, and the line they start on; nothing when
+    // the drawing has no such section. Edits touch only ENTITIES and the handle seed, so
+    // other sections are always as read.
+    struct SectionText {
+        std::string_view bytes;
+        std::size_t firstLine = 0;
+    };
+    std::optional<SectionText> section(std::string_view name) const;
     // The first value of a header variable ("$DWGCODEPAGE") as read, or nothing. Edits
     // do not change it (the handle seed they move is handleSeed()).
     std::optional<std::string_view> headerValue(std::string_view variable) const;
@@ -101,6 +110,9 @@ public:
     EntityId duplicate(EntityId id);
     // True when an edit was made since reading.
     bool isModified() const noexcept { return m_modified; }
+    // A number that every edit changes: equal revisions at two moments mean no edit in
+    // between (a window compares it with the revision it last saved).
+    std::uint64_t revision() const noexcept { return m_revision; }
 
     // The drawing's bytes with the edits applied.
     std::string toBytes() const;
@@ -124,6 +136,12 @@ private:
         bool hasCopies = false;
     };
     struct HeaderVariable;
+    struct SectionRange {
+        std::string_view name;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t line = 0;
+    };
 
     Document(std::string bytes, std::string name);
     void index();
@@ -136,13 +154,22 @@ private:
     std::string handleText(std::int64_t handle, std::string_view like) const;
     std::vector<std::string_view> pieces() const;
 
+    // The file's bytes. Large files get memory the kernel may back with huge pages, which
+    // makes reading them several times cheaper than with ordinary pages.
+    struct BufferRelease {
+        void operator()(char* bytes) const noexcept;
+    };
+    using Buffer = std::unique_ptr<char[], BufferRelease>;
+    static Buffer allocateBuffer(std::size_t size);
+
     std::string m_name;
-    std::unique_ptr<char[]> m_buffer;
+    Buffer m_buffer;
     std::size_t m_size = 0;
     std::string_view m_bytes;
     std::string m_acadVersion;
     TextCodec m_codec;
     std::vector<HeaderVariable> m_header;
+    std::vector<SectionRange> m_sections;
     std::vector<EntityRecord> m_entities;
     std::size_t m_readEntityCount = 0;
     std::unique_ptr<HandleTable> m_handles;
@@ -156,6 +183,7 @@ private:
     // Copies placed after an entity read from the file, in order.
     std::unordered_map<EntityId, std::vector<EntityId>> m_copiesAfter;
     bool m_modified = false;
+    std::uint64_t m_revision = 0;
 };
 
 template <class Visit>
