@@ -24,6 +24,7 @@ struct Document::HeaderVariable {
     std::string_view name;
     std::string_view firstValue;
     std::size_t line = 0; // line of the first value's code line
+    int firstCode = 0;
     bool hasValue = false;
 };
 
@@ -366,10 +367,11 @@ void Document::index() {
         }
         if (section == Section::Header) {
             if (pair.code == 9) {
-                m_header.push_back(HeaderVariable{trimBlanks(pair.value), {}, 0, false});
+                m_header.push_back(HeaderVariable{trimBlanks(pair.value), {}, 0, 0, false});
             } else if (!m_header.empty() && !m_header.back().hasValue) {
                 m_header.back().firstValue = pair.value;
                 m_header.back().line = pair.line;
+                m_header.back().firstCode = pair.code;
                 m_header.back().hasValue = true;
             }
             continue;
@@ -434,6 +436,14 @@ void Document::index() {
     }
     for (const HeaderVariable& variable : m_header) {
         if (variable.name == "$HANDSEED" && variable.hasValue) {
+            // The seed is rewritten when copies take fresh handles: it must be the handle
+            // group, or the rewrite would put a handle where a number belongs.
+            if (variable.firstCode != 5) {
+                std::string reason = "$HANDSEED is given in group ";
+                reason += std::to_string(variable.firstCode);
+                reason += ", not in group 5";
+                throw DxfError(m_name, variable.line, reason);
+            }
             const std::optional<std::int64_t> seed = parseHandle(variable.firstValue);
             if (!seed) {
                 throw DxfError(m_name, variable.line + 1,

@@ -163,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\nANSI_9999\n"
                  "0\nENDSEC\n0\nEOF\n",
                  12, "unknown code page"},
+        BadInput{"handle seed in a number group",
+                 "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n70\n1\n0\nENDSEC\n0\nEOF\n", 7,
+                 "$HANDSEED is given in group 70"},
         BadInput{"stray pair", "5\n1A\n" + kHead + kTail, 1, "not a DXF file"}),
     [](const ::testing::TestParamInfo<BadInput>& info) {
         std::string name;
@@ -216,6 +219,28 @@ TEST(Document, VertexCountThatIsNotAnIntegerNamesItsLine) {
     const std::string bytes = kHead + "0\nLWPOLYLINE\n90\n1.5\n10\n0\n20\n0\n" + kTail;
     EXPECT_THAT([&] { Document::fromBytes(bytes, "count.dxf"); },
                 ::testing::ThrowsMessage<DxfError>(HasSubstr("count.dxf:8: LWPOLYLINE")));
+}
+
+} // namespace
+} // namespace drawing
+
+namespace drawing {
+namespace {
+
+TEST(DocumentRevision, EveryEditChangesItAndReadingDoesNot) {
+    Document document = Document::fromBytes(
+        "0\nSECTION\n2\nENTITIES\n0\nTEXT\n5\nA\n1\nx\n0\nENDSEC\n0\nEOF\n", "revision.dxf");
+    const std::uint64_t read = document.revision();
+    (void)document.toBytes();
+    EXPECT_EQ(document.revision(), read);
+    document.setTextValue(0, u"y");
+    const std::uint64_t edited = document.revision();
+    EXPECT_NE(edited, read);
+    const EntityId copy = document.duplicate(0);
+    EXPECT_NE(document.revision(), edited);
+    const std::uint64_t duplicated = document.revision();
+    document.erase(copy);
+    EXPECT_NE(document.revision(), duplicated);
 }
 
 } // namespace

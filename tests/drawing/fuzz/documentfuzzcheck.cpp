@@ -89,7 +89,10 @@ void checkDocumentInput(std::string_view bytes) {
         tolerant([&] { document.erase(*other); });
     }
     const std::string edited = document.toBytes();
-    if (!tolerant([&] { (void)Document::fromBytes(edited, "edited.dxf"); })) {
+    try {
+        (void)Document::fromBytes(edited, "edited.dxf");
+    } catch (const DxfError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
         failCheck("edited drawing does not read back");
     }
 }
