@@ -114,10 +114,9 @@ std::string dumpModelSpace(const Document& document) {
 }
 
 std::filesystem::path samplesDir() {
-    const std::filesystem::path dir = sourceDir() / ".." / "shared" / "dxf-samples";
+    const std::filesystem::path dir = sourceDir() / "tests" / "data" / "dxf-samples";
     if (!std::filesystem::is_directory(dir)) {
-        ADD_FAILURE() << "sample drawings not found at " << dir
-                      << " (the shared/ folder must sit beside the source tree)";
+        ADD_FAILURE() << "sample drawings not found at " << dir;
     }
     return dir;
 }

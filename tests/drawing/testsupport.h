@@ -11,8 +11,8 @@
 
 namespace drawing::testing {
 
-// ../shared/dxf-samples beside the source tree; fails the test (with the path it tried)
-// when it is missing.
+// tests/data/dxf-samples, drawings written by other programs; fails the test (with the path it
+// tried) when it is missing.
 std::filesystem::path samplesDir();
 // tests/drawing in the source tree.
 std::filesystem::path testSourceDir();
