@@ -1,6 +1,9 @@
 #include "cli/command.h"
 #include "cli/convertcommand.h"
 #include "cli/tablecommands.h"
+#ifdef _WIN32
+#include "cli/cadcommands.h"
+#endif
 
 #include <array>
 #include <exception>
@@ -19,8 +22,14 @@ struct Subcommand {
 
 // Every subcommand of verinox-cli; `verinox-cli NAME ARGS...` runs the one called NAME.
 constexpr std::array kSubcommands{
+#ifdef VERINOX_WITH_DXF
     Subcommand{"extract", cli::kExtractSynopsis, &cli::runExtract},
     Subcommand{"apply", cli::kApplySynopsis, &cli::runApply},
+#else
+    // Without the DXF backend only the running CAD can be read.
+    Subcommand{"extract", cli::kExtractCadSynopsis, &cli::runExtractCad},
+    Subcommand{"apply", cli::kApplyCadSynopsis, &cli::runApplyCad},
+#endif
     Subcommand{"convert", cli::kConvertSynopsis, &cli::runConvert},
 };
 
@@ -31,6 +40,9 @@ void printUsage(std::ostream& os) {
     for (const Subcommand& sub : kSubcommands) {
         os << "  " << sub.synopsis << '\n';
     }
+#if defined(_WIN32) && defined(VERINOX_WITH_DXF)
+    os << "  " << cli::kExtractCadSynopsis << '\n' << "  " << cli::kApplyCadSynopsis << '\n';
+#endif
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 #include "app/headlesshost.h"
 #include "app/tncadvnxform.h"
 #include "cadlink/dxf/drawingsession.h"
-#include "cadlink/nowindows.h"
+#include "cadlink/dxf/sessionwindows.h"
 #include "cli/command.h"
+#include "cli/tableoutput.h"
 #include "cli/utf8.h"
 #include "drawing/dxferror.h"
+#ifdef _WIN32
+#include "cli/cadcommands.h"
+#endif
 
 #include <array>
 #include <charconv>
@@ -21,11 +25,6 @@
 namespace cli {
 
 namespace {
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct TableOptions {
     std::string drawing;
@@ -87,6 +86,10 @@ TableOptions parseOptions(const std::vector<std::string>& args, bool apply) {
             options.json = true;
         } else if (a == "-o" && apply) {
             options.output = value();
+        } else if (a == "--cad") {
+            // On Windows a --cad command line never gets here (see runExtract).
+            throw UsageError("--cad works on Windows only, with the CAD running there; here "
+                             "give a DXF drawing");
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             throw UsageError("unknown option " + a);
         } else {
@@ -105,21 +108,11 @@ TableOptions parseOptions(const std::vector<std::string>& args, bool apply) {
     return options;
 }
 
-// The desktop's services as a command line has them: messages go to standard error.
-class CliHost : public app::HeadlessHost {
-public:
-    explicit CliHost(std::ostream& err) {
-        onMessage = [&err](const std::u16string& text) {
-            err << "verinox-cli: " << utf8FromUtf16(text) << '\n';
-        };
-    }
-};
-
 // One acquisition of a drawing file, as "取得" makes it with the options' pick.
 class Acquisition {
 public:
     Acquisition(const TableOptions& options, std::ostream& err)
-        : host(err), form(host), m_pick(options.mode, options.rect) {
+        : host(err), form(host), m_pick(options.mode, options.rect), m_windows(session) {
         session.Open(options.drawing);
         session.SetPickProvider(&m_pick);
         form.AttachCad(session, m_windows);
@@ -133,112 +126,9 @@ public:
 
 private:
     cadlink::dxf::RectanglePick m_pick;
-    cadlink::NoWindows m_windows;
+    // The drawing's window, as the window link finds it; it has no screen here.
+    cadlink::dxf::SessionWindows m_windows;
 };
-
-std::string jsonString(std::u16string_view text) {
-    const std::string utf8 = utf8FromUtf16(text);
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04X", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string jsonNumber(double v) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-    return ec == std::errc() ? std::string(buffer, end) : "null";
-}
-
-std::string hexId(std::int64_t id) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(id));
-    return buffer;
-}
-
-void writeJson(const app::TncadVNXForm& form, const std::u16string& drawingName,
-               std::ostream& out) {
-    const grid::StringGrid& g = form.StringGrid1;
-    out << "{\"drawing\": " << jsonString(drawingName) << ", \"log\": [";
-    const auto lines = form.Memo1.Lines();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        out << (i ? ", " : "") << jsonString(lines[i]);
-    }
-    out << "], \"tate\": [";
-    for (std::size_t i = 0; i < form.Model.TateAry.size(); ++i) {
-        out << (i ? ", " : "") << jsonNumber(form.Model.TateAry[i]);
-    }
-    out << "], \"yoko\": [";
-    for (std::size_t i = 0; i < form.Model.YokoAry.size(); ++i) {
-        out << (i ? ", " : "") << jsonNumber(form.Model.YokoAry[i]);
-    }
-    out << "], \"rows\": " << g.RowCount() << ", \"cols\": " << g.ColCount() << ", \"cells\": [";
-    for (int r = 1; r < g.RowCount(); ++r) {
-        out << (r > 1 ? ", " : "") << '[';
-        for (int c = 1; c < g.ColCount(); ++c) {
-            const std::int64_t id = g.Objects(c, r);
-            out << (c > 1 ? ", " : "") << "{\"text\": " << jsonString(g.Cells(c, r))
-                << ", \"id\": " << (id != 0 ? '"' + hexId(id) + '"' : std::string("null")) << '}';
-        }
-        out << ']';
-    }
-    out << "]}\n";
-}
-
-void writeTsv(const grid::StringGrid& g, std::ostream& out) {
-    std::u16string text;
-    for (int r = 1; r < g.RowCount(); ++r) {
-        for (int c = 1; c < g.ColCount(); ++c) {
-            text += g.Cells(c, r);
-            text += c + 1 < g.ColCount() ? u"\t" : u"\r\n";
-        }
-    }
-    out << utf8FromUtf16(text);
-}
-
-std::u16string readEdits(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw UsageError(path + ": cannot be read");
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        throw UsageError(path + ": cannot be read");
-    }
-    std::u16string text;
-    try {
-        text = utf16FromUtf8(bytes.str());
-    } catch (const InvalidUtf8& e) {
-        throw UsageError(path + ": not valid UTF-8 at byte offset " +
-                         std::to_string(e.byteOffset()));
-    }
-    // Spreadsheets often start their text exports with a byte order mark; it is no cell text.
-    if (!text.empty() && text.front() == u'\xFEFF') {
-        text.erase(0, 1);
-    }
-    return text;
-}
-
-bool wantsHelp(const std::vector<std::string>& args) {
-    for (const auto& a : args) {
-        if (a == "--help" || a == "-h") {
-            return true;
-        }
-    }
-    return false;
-}
 
 template <typename Body>
 int guarded(const char* command, std::ostream& err, Body&& body) {
@@ -267,8 +157,13 @@ int guarded(const char* command, std::ostream& err, Body&& body) {
 
 } // namespace
 
-int runExtract(const std::vector<std::string>& args, std::istream&, std::ostream& out,
-               std::ostream& err) {
+int runExtract(const std::vector<std::string>& args, [[maybe_unused]] std::istream& in,
+               std::ostream& out, std::ostream& err) {
+#ifdef _WIN32
+    if (hasCadOption(args)) {
+        return runExtractCad(args, in, out, err);
+    }
+#endif
     if (wantsHelp(args)) {
         out << "usage: verinox-cli " << kExtractSynopsis << '\n';
         return kExitOk;
@@ -285,8 +180,13 @@ int runExtract(const std::vector<std::string>& args, std::istream&, std::ostream
     });
 }
 
-int runApply(const std::vector<std::string>& args, std::istream&, std::ostream& out,
-             std::ostream& err) {
+int runApply(const std::vector<std::string>& args, [[maybe_unused]] std::istream& in,
+             std::ostream& out, std::ostream& err) {
+#ifdef _WIN32
+    if (hasCadOption(args)) {
+        return runApplyCad(args, in, out, err);
+    }
+#endif
     if (wantsHelp(args)) {
         out << "usage: verinox-cli " << kApplySynopsis << '\n';
         return kExitOk;

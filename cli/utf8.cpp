@@ -1,10 +1,6 @@
 #include "cli/utf8.h"
 
 #include <cstdint>
-#include <limits>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 namespace cli {
 
@@ -15,56 +11,93 @@ InvalidUtf8::InvalidUtf8(std::size_t byteOffset)
 
 namespace {
 
-std::int32_t checkedLength(std::size_t size) {
-    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        throw std::length_error("text longer than 2 GiB");
+void appendUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out.push_back(static_cast<char16_t>(c));
+    } else {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
     }
-    return static_cast<std::int32_t>(size);
 }
 
 } // namespace
 
 std::u16string utf16FromUtf8(std::string_view bytes) {
-    // Decoded sequence by sequence (rather than with u_strFromUTF8) to report where the first
-    // bad sequence starts.
-    const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const std::int32_t length = checkedLength(bytes.size());
+    // Decoded sequence by sequence to report where the first bad sequence starts. The second
+    // byte's range excludes overlong forms, surrogates and values above U+10FFFF.
     std::u16string out;
     out.reserve(bytes.size());
-    std::int32_t i = 0;
-    while (i < length) {
-        const std::int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) {
-            throw InvalidUtf8(static_cast<std::size_t>(start));
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t start = i;
+        const auto lead = static_cast<std::uint8_t>(bytes[i++]);
+        if (lead < 0x80) {
+            out.push_back(lead);
+            continue;
         }
-        if (U_IS_BMP(c)) {
-            out.push_back(static_cast<char16_t>(c));
+        int trail = 0;
+        char32_t c = 0;
+        std::uint8_t low = 0x80;
+        std::uint8_t high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1;
+            c = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2;
+            c = lead & 0x0Fu;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3;
+            c = lead & 0x07u;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
         } else {
-            out.push_back(U16_LEAD(c));
-            out.push_back(U16_TRAIL(c));
+            throw InvalidUtf8(start);
         }
+        for (int k = 0; k < trail; ++k) {
+            if (i >= bytes.size()) {
+                throw InvalidUtf8(start);
+            }
+            const auto b = static_cast<std::uint8_t>(bytes[i]);
+            if (b < (k == 0 ? low : 0x80) || b > (k == 0 ? high : 0xBF)) {
+                throw InvalidUtf8(start);
+            }
+            c = (c << 6) | (b & 0x3Fu);
+            ++i;
+        }
+        appendUtf16(out, c);
     }
     return out;
 }
 
 std::string utf8FromUtf16(std::u16string_view text) {
-    const std::int32_t length = checkedLength(text.size());
-    if (length == 0) {
-        return {};
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    std::int32_t needed = 0;
-    u_strToUTF8(nullptr, 0, &needed, text.data(), length, &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) {
-        throw std::invalid_argument("text is not valid UTF-16");
-    }
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    status = U_ZERO_ERROR;
-    u_strToUTF8(out.data(), needed, nullptr, text.data(), length, &status);
-    if (U_FAILURE(status)) {
-        throw std::invalid_argument("text is not valid UTF-16");
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            throw std::invalid_argument("text is not valid UTF-16");
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
     }
     return out;
 }

@@ -118,6 +118,7 @@ void Document::replaceBytes(EntityId id, std::string bytes) {
         m_replacements.push_back(std::move(bytes));
     }
     m_modified = true;
+    ++m_revision;
 }
 
 void Document::setTextValue(EntityId id, std::u16string_view value) {
@@ -208,6 +209,7 @@ void Document::erase(EntityId id) {
     EntityRecord& record = live(id);
     record.erased = true;
     m_modified = true;
+    ++m_revision;
 }
 
 std::int64_t Document::takeFreshHandle() {

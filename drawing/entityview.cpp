@@ -108,6 +108,19 @@ std::int64_t EntityView::handle() const {
     return *handle;
 }
 
+std::string_view EntityView::layer() const {
+    const std::optional<Pair> pair = find(8);
+    return pair ? trimBlanks(pair->value) : std::string_view("0");
+}
+
+std::optional<std::uint32_t> EntityView::trueColor() const {
+    const std::optional<Pair> pair = find(420);
+    if (!pair) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(integer(*pair)) & 0xFFFFFFu;
+}
+
 std::optional<Pair> EntityView::find(int code) const {
     std::optional<Pair> found;
     forEachPair([&](const Pair& pair) {
@@ -209,6 +222,19 @@ std::vector<Point3> PolylineView::vertices() const {
                                       std::to_string(result.size()) + " follow");
         }
     }
+    return result;
+}
+
+std::vector<double> PolylineView::bulges() const {
+    std::vector<double> result;
+    forEachPair([&](const Pair& pair) {
+        if (pair.code == 10) {
+            result.push_back(0.0);
+        } else if (pair.code == 42 && !result.empty()) {
+            result.back() = real(pair);
+        }
+        return true;
+    });
     return result;
 }
 

@@ -34,6 +34,21 @@ public:
     std::string className() const;
     // The entity's handle (group 5), 0 when it has none.
     std::int64_t handle() const;
+    // The layer name (group 8) as written; "0" when absent.
+    std::string_view layer() const;
+    // The colour number (group 62): 1..255 a colour of the CAD's palette, 0 by block, 256
+    // (also when absent) by layer; negative numbers are written by layers that are off.
+    int colorNumber() const { return static_cast<int>(integerOr(62, 256)); }
+    // The true colour (group 420) as 0xRRGGBB, or nothing when the entity has none.
+    std::optional<std::uint32_t> trueColor() const;
+    // The extrusion direction (groups 210/220/230), (0, 0, 1) when absent. Points of
+    // planar entities (circles, arcs, polylines, texts) are in the coordinate system it
+    // defines.
+    Point3 extrusion() const { return point(210).value_or(Point3{0.0, 0.0, 1.0}); }
+    // Calls visit(record) for each record that belongs to this entity (the VERTEX, ATTRIB
+    // and SEQEND records after a POLYLINE or INSERT), in file order.
+    template <class Visit>
+    void forEachFollower(Visit visit) const;
 
     std::string_view bytes() const noexcept { return m_bytes; }
     std::size_t firstLine() const noexcept { return m_firstLine; }
@@ -82,6 +97,31 @@ void EntityView::forEachPair(Visit visit) const {
             return;
         }
     }
+}
+
+template <class Visit>
+void EntityView::forEachFollower(Visit visit) const {
+    PairReader reader(m_bytes, *m_fileName, m_firstLine);
+    Pair pair;
+    if (!reader.next(pair)) {
+        return;
+    }
+    const char* begin = nullptr;
+    std::size_t line = 0;
+    auto emit = [&](const char* end) {
+        if (begin != nullptr) {
+            visit(EntityView(std::string_view(begin, static_cast<std::size_t>(end - begin)), line,
+                             *m_fileName, *m_codec));
+        }
+    };
+    while (reader.next(pair)) {
+        if (pair.code == 0) {
+            emit(pair.begin);
+            begin = pair.begin;
+            line = pair.line;
+        }
+    }
+    emit(m_bytes.data() + m_bytes.size());
 }
 
 } // namespace drawing

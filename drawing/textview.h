@@ -26,6 +26,16 @@ public:
     // 3 aligned, 4 middle, 5 fit, 6..8 top left/center/right, 9..11 middle, 12..14 bottom.
     // Aligned, middle and fit ignore 73; a combination outside the table reads as 0.
     int alignCode() const;
+    // Group 40, the height of capital letters; 0 when absent.
+    double height() const { return realOr(40, 0.0); }
+    // Group 50, degrees counter-clockwise.
+    double rotation() const { return realOr(50, 0.0); }
+    // Group 41, 1 when absent.
+    double widthFactor() const { return realOr(41, 1.0); }
+    // Group 51, the oblique angle in degrees.
+    double obliqueAngle() const { return realOr(51, 0.0); }
+    // Group 71: 2 mirrored in X (backwards), 4 mirrored in Y (upside down).
+    int generationFlags() const { return static_cast<int>(integerOr(71, 0)); }
     // The point the text is placed by: the alignment point for every alignment but left
     // (code 0) when group 11 is present, else the insertion point.
     Point3 positionPoint() const;

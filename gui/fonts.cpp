@@ -8,12 +8,30 @@ namespace gui {
 
 namespace {
 
-// Installed families with Japanese glyphs, best first.
-const QStringList& japaneseFamilies() {
-    static const QStringList families{QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
-                                      QStringLiteral("Noto Sans CJK JP"),
-                                      QStringLiteral("VL Gothic"), QStringLiteral("TakaoGothic")};
+// Installed families with Japanese glyphs, best first: for "ＭＳ ゴシック" the fixed-pitch
+// ones (its Latin letters are half the width of its kanji), for Tahoma the proportional ones,
+// whose narrower Latin letters keep the captions inside their designed boxes.
+const QStringList& fixedPitchJapanese() {
+    static const QStringList families{QStringLiteral("IPAGothic"), QStringLiteral("TakaoGothic"),
+                                      QStringLiteral("Noto Sans Mono CJK JP"),
+                                      QStringLiteral("VL Gothic"), QStringLiteral("IPAPGothic")};
     return families;
+}
+const QStringList& proportionalJapanese() {
+    static const QStringList families{QStringLiteral("IPAPGothic"), QStringLiteral("TakaoPGothic"),
+                                      QStringLiteral("Noto Sans CJK JP"),
+                                      QStringLiteral("VL PGothic"), QStringLiteral("IPAGothic")};
+    return families;
+}
+
+QStringList installedOf(const QStringList& families) {
+    QStringList found;
+    for (const QString& family : families) {
+        if (QFontDatabase::hasFamily(family)) {
+            found << family;
+        }
+    }
+    return found;
 }
 
 bool installed(const QString& family) {
@@ -23,20 +41,15 @@ bool installed(const QString& family) {
 } // namespace
 
 void InstallFontSubstitutions() {
-    QStringList standIns;
-    for (const QString& family : japaneseFamilies()) {
-        if (installed(family)) {
-            standIns << family;
+    const QStringList gothic = installedOf(fixedPitchJapanese());
+    for (const QString& name : {QString::fromStdU16String(kMsGothic), QStringLiteral("MS Gothic")}) {
+        if (!gothic.isEmpty() && !installed(name)) {
+            QFont::insertSubstitutions(name, gothic);
         }
     }
-    if (standIns.isEmpty()) {
-        return;
-    }
-    for (const QString& name : {QString::fromStdU16String(kMsGothic), QStringLiteral("MS Gothic"),
-                                QString::fromLatin1(kTahoma)}) {
-        if (!installed(name)) {
-            QFont::insertSubstitutions(name, standIns);
-        }
+    const QStringList tahoma = installedOf(proportionalJapanese());
+    if (!tahoma.isEmpty() && !installed(QString::fromLatin1(kTahoma))) {
+        QFont::insertSubstitutions(QString::fromLatin1(kTahoma), tahoma);
     }
 }
 

@@ -27,9 +27,12 @@ bool movesCell(int key) {
     }
 }
 
-// Control characters a text box acts on itself: select all, copy, paste, cut.
+// Control characters the text box acts on itself: select all and copy. Cut (Ctrl+X) and paste
+// (Ctrl+V) are left to the grid's block commands on the key's release: done by the text box
+// first, they would change the cell before the block command takes its snapshot, and the
+// block undo could no longer bring the cell's text back.
 bool textBoxControl(char16_t c) {
-    return c == 1 || c == 3 || c == 22 || c == 24;
+    return c == 1 || c == 3;
 }
 
 } // namespace

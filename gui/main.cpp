@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
     gui::ToolWindows windows = gui::CreateToolWindows();
     windows.main->show();
     if (!drawings.isEmpty()) {
-        gui::OpenDrawing(*windows.main, drawings.front());
+        gui::OpenDrawing(windows, drawings.front());
     }
     return QApplication::exec();
 }

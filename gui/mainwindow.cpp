@@ -145,6 +145,12 @@ MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
 
 MainWindow::~MainWindow() {
     m_ready = false;
+    // The grid views hook into the form's grids, which die with this object's members, before
+    // QWidget's destructor would delete its children: the views go first.
+    delete m_grid1;
+    delete m_grid2;
+    m_grid1 = nullptr;
+    m_grid2 = nullptr;
 }
 
 void MainWindow::SetDialogs(TnTextTikanForm* replace, TInputListForm* candidates) {
@@ -513,7 +519,8 @@ void MainWindow::FormCloseQuery() {
     const QString error =
         SettingsFile(m_settingsPath).Write(SettingsToWrite(m_form, {position.x(), position.y()}));
     if (!error.isEmpty()) {
-        QMessageBox::warning(this, messageTitle(), error);
+        QMessageBox box(QMessageBox::Warning, messageTitle(), error, QMessageBox::Ok, this);
+        showMessageBox(box);
     }
 }
 
@@ -529,12 +536,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::RunHandler(const std::function<void()>& handler) {
+    QString failure;
     try {
         handler();
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, messageTitle(), QString::fromUtf8(e.what()));
+        failure = QString::fromUtf8(e.what());
     } catch (...) {
-        QMessageBox::critical(this, messageTitle(), QStringLiteral("不明なエラーが発生しました。"));
+        failure = QStringLiteral("不明なエラーが発生しました。");
+    }
+    if (!failure.isNull()) {
+        QMessageBox box(QMessageBox::Critical, messageTitle(), failure, QMessageBox::Ok, this);
+        showMessageBox(box);
     }
     if (m_closePending && !m_form.Busy()) {
         m_closePending = false;
@@ -550,7 +562,15 @@ void MainWindow::ProcessMessages() {
 
 void MainWindow::ShowMessage(const std::u16string& text) {
     QMessageBox box(QMessageBox::NoIcon, messageTitle(), toQString(text), QMessageBox::Ok, this);
-    box.exec();
+    showMessageBox(box);
+}
+
+void MainWindow::showMessageBox(QMessageBox& box) {
+    if (MessageBoxHook) {
+        MessageBoxHook(box);
+    } else {
+        box.exec();
+    }
 }
 
 int MainWindow::TextWidth(const std::u16string& text) {

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMessageBox;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -60,6 +61,10 @@ public:
     // with its text, and the window stays usable.
     void RunHandler(const std::function<void()>& handler);
 
+    // Where the window's message boxes go: when set, each box, ready to be shown, is handed to
+    // the hook instead of being shown and waited for (a test reads and answers it).
+    std::function<void(QMessageBox& box)> MessageBoxHook;
+
     // --- app::FormHost ----------------------------------------------------------------------
     void ProcessMessages() override;
     void ShowMessage(const std::u16string& text) override;
@@ -94,6 +99,7 @@ private:
     void refreshFromForm();
     void refreshLog();
     void layoutAnchored();
+    void showMessageBox(QMessageBox& box);
     void stepSpinner(app::UpDownState& spinner, QLineEdit* buddy, std::u16string& buddyText,
                      int delta, void (app::TncadVNXForm::*click)());
 

@@ -16,8 +16,8 @@ Spinner::Spinner(Qt::Orientation orientation, QWidget* parent)
     }
     m_increment->setObjectName(QStringLiteral("Increment"));
     m_decrement->setObjectName(QStringLiteral("Decrement"));
-    connect(m_increment, &QToolButton::clicked, this, [this] { emit stepped(1); });
-    connect(m_decrement, &QToolButton::clicked, this, [this] { emit stepped(-1); });
+    connect(m_increment, &QToolButton::clicked, this, [this] { Q_EMIT stepped(1); });
+    connect(m_decrement, &QToolButton::clicked, this, [this] { Q_EMIT stepped(-1); });
 }
 
 void Spinner::resizeEvent(QResizeEvent*) {

@@ -3,26 +3,55 @@
 #include <QString>
 #include <memory>
 
+namespace cadlink::dxf {
+class DrawingSession;
+class PickProvider;
+} // namespace cadlink::dxf
+
 namespace gui {
 
 class MainWindow;
 class TnTextTikanForm;
 class TInputListForm;
 
+// The drawing session the tool owns and plays the CAD with, the window system it reports, and
+// who answers its picks. Defined in startup.cpp: the drawing headers name a local "emit",
+// which Qt headers define as a macro, so widget code includes them only after its own.
+struct CadAttachment;
+
 // The tool's three windows, created at start-up in this order and kept until the end: the main
 // window (its creation reads the settings file), then the replace dialog and the candidate
-// popup, both hidden and owned by the main window.
+// popup, both hidden and owned by the main window. The CAD attachment is declared first so
+// that it is destroyed after the window whose form points at it.
 struct ToolWindows {
+    ToolWindows();
+    ~ToolWindows();
+    ToolWindows(ToolWindows&&) noexcept;
+    ToolWindows& operator=(ToolWindows&&) noexcept;
+
+    std::unique_ptr<CadAttachment> cad;
     std::unique_ptr<MainWindow> main;
     TnTextTikanForm* replace = nullptr;
     TInputListForm* candidates = nullptr;
 };
 
-// settingsPath as MainWindow takes it (empty for the default place).
+// settingsPath as MainWindow takes it (empty for the default place). The main window's form is
+// attached to a drawing session without a drawing: "取得" finds no running CAD until a drawing
+// is opened.
 [[nodiscard]] ToolWindows CreateToolWindows(const QString& settingsPath = {});
 
-// Opens a drawing in the drawing session given on the command line. This is the one place
-// where the drawing session attaches to the main window.
-void OpenDrawing(MainWindow& window, const QString& path);
+// The tool's drawing session.
+[[nodiscard]] cadlink::dxf::DrawingSession& Session(ToolWindows& windows);
+
+// The one place where the drawing session attaches to the main window's form: makes `pick`
+// answer the session's on-screen picks (null: a pick fails and "取得" reads nothing) and
+// hands the session to the form.
+void AttachDrawingSession(ToolWindows& windows, std::unique_ptr<cadlink::dxf::PickProvider> pick);
+
+// Opens a drawing given on the command line in the tool's drawing session. Until a drawing
+// window picks on screen, a pick takes every entity of the drawing. A drawing that cannot be
+// read is reported in the log and on standard error, and false returned; the session then
+// keeps the drawing it had.
+bool OpenDrawing(ToolWindows& windows, const QString& path);
 
 } // namespace gui

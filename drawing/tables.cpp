@@ -1,0 +1,172 @@
+#include "drawing/blocktable.h"
+#include "drawing/dxferror.h"
+#include "drawing/layertable.h"
+#include "drawing/pairreader.h"
+
+namespace drawing {
+
+namespace {
+
+bool isFollowerRecord(std::string_view type) {
+    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
+}
+
+double realOf(const Pair& pair, const std::string& file) {
+    const std::optional<double> value = parseReal(pair.value);
+    if (!value) {
+        throw DxfError(file, pair.line + 1,
+                       "group " + std::to_string(pair.code) + " needs a finite number");
+    }
+    return *value;
+}
+
+std::int64_t integerOf(const Pair& pair, const std::string& file) {
+    const std::optional<std::int64_t> value = parseInteger(pair.value);
+    if (!value) {
+        throw DxfError(file, pair.line + 1,
+                       "group " + std::to_string(pair.code) + " needs an integer");
+    }
+    return *value;
+}
+
+} // namespace
+
+std::string tableKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return key;
+}
+
+BlockTable::BlockTable(const Document& document) {
+    const std::optional<Document::SectionText> section = document.section("BLOCKS");
+    if (!section) {
+        return;
+    }
+    const std::string& file = document.name();
+    PairReader reader(section->bytes, file, section->firstLine);
+    Pair pair;
+    enum class In { Nothing, BlockHeader, Entity };
+    In in = In::Nothing;
+    bool inBlock = false;
+    const char* entityBegin = nullptr;
+    std::size_t entityLine = 0;
+    auto closeEntity = [&](const char* end) {
+        if (in == In::Entity && inBlock) {
+            m_blocks.back().entities.emplace_back(
+                std::string_view(entityBegin, static_cast<std::size_t>(end - entityBegin)),
+                entityLine, file, document.codec());
+        }
+    };
+    while (reader.next(pair)) {
+        if (pair.code == 0) {
+            const std::string_view type = trimBlanks(pair.value);
+            if (in == In::Entity && isFollowerRecord(type)) {
+                continue;
+            }
+            closeEntity(pair.begin);
+            in = In::Nothing;
+            if (type == "BLOCK") {
+                m_blocks.push_back(Block{});
+                inBlock = true;
+                in = In::BlockHeader;
+            } else if (type == "ENDBLK" || type == "ENDSEC") {
+                if (inBlock) {
+                    m_byName.emplace(tableKey(m_blocks.back().name), m_blocks.size() - 1);
+                }
+                inBlock = false;
+            } else if (inBlock) {
+                in = In::Entity;
+                entityBegin = pair.begin;
+                entityLine = pair.line;
+            }
+            continue;
+        }
+        if (in != In::BlockHeader) {
+            continue;
+        }
+        Block& block = m_blocks.back();
+        switch (pair.code) {
+        case 2:
+            block.name = trimBlanks(pair.value);
+            break;
+        case 10:
+            block.base.x = realOf(pair, file);
+            break;
+        case 20:
+            block.base.y = realOf(pair, file);
+            break;
+        case 30:
+            block.base.z = realOf(pair, file);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+const BlockTable::Block* BlockTable::find(std::string_view name) const {
+    const auto it = m_byName.find(tableKey(name));
+    return it == m_byName.end() ? nullptr : &m_blocks[it->second];
+}
+
+LayerTable::LayerTable(const Document& document) {
+    const std::optional<Document::SectionText> section = document.section("TABLES");
+    if (!section) {
+        return;
+    }
+    const std::string& file = document.name();
+    PairReader reader(section->bytes, file, section->firstLine);
+    Pair pair;
+    bool inLayer = false;
+    auto close = [&] {
+        if (inLayer) {
+            m_byName.emplace(tableKey(m_layers.back().name), m_layers.size() - 1);
+        }
+        inLayer = false;
+    };
+    while (reader.next(pair)) {
+        if (pair.code == 0) {
+            close();
+            if (trimBlanks(pair.value) == "LAYER") {
+                m_layers.push_back(Layer{});
+                inLayer = true;
+            }
+            continue;
+        }
+        if (!inLayer) {
+            continue;
+        }
+        Layer& layer = m_layers.back();
+        switch (pair.code) {
+        case 2:
+            layer.name = trimBlanks(pair.value);
+            break;
+        case 62: {
+            const std::int64_t color = integerOf(pair, file);
+            layer.off = color < 0;
+            layer.color = static_cast<int>(color < 0 ? -color : color);
+            break;
+        }
+        case 70:
+            layer.frozen = (integerOf(pair, file) & 1) != 0;
+            break;
+        case 420:
+            layer.trueColor = static_cast<std::uint32_t>(integerOf(pair, file)) & 0xFFFFFFu;
+            break;
+        default:
+            break;
+        }
+    }
+    close();
+}
+
+const LayerTable::Layer* LayerTable::find(std::string_view name) const {
+    const auto it = m_byName.find(tableKey(name));
+    return it == m_byName.end() ? nullptr : &m_layers[it->second];
+}
+
+} // namespace drawing

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "drawing/document.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace gui {
+
+// The drawing as the CAD shows it: the model space of a DXF document in its layer colours on
+// the CAD's dark background (or a light one). The wheel zooms about the pointer, the middle
+// button pans, a double middle click zooms to the extents. The left and right buttons and the
+// keys are left to the window around the view (the pick).
+//
+// What to draw is worked out once per document (setDocument, rebuild) into a display list in
+// drawing coordinates with a grid index over it, so a paint touches only what is visible.
+class DrawingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DrawingView(QWidget* parent = nullptr);
+    ~DrawingView() override;
+    DrawingView(const DrawingView&) = delete;
+    DrawingView& operator=(const DrawingView&) = delete;
+
+    // Shows document (nullptr for none) and zooms to its extents. The view keeps the
+    // pointer; the caller keeps the document alive and calls rebuild() after editing it.
+    void setDocument(const drawing::Document* document);
+    // Reads the document again (after edits), keeping the zoom.
+    void rebuild();
+    [[nodiscard]] const drawing::Document* document() const { return m_document; }
+
+    void setLightBackground(bool light);
+    [[nodiscard]] bool lightBackground() const { return m_light; }
+    [[nodiscard]] QColor backgroundColor() const;
+
+    // The view: the drawing point at the widget's centre and pixels per drawing unit.
+    void setView(QPointF center, double pixelsPerUnit);
+    [[nodiscard]] QPointF viewCenter() const { return m_center; }
+    [[nodiscard]] double pixelsPerUnit() const { return m_scale; }
+    void zoomExtents();
+    // Zooms by factor keeping the drawing point under widgetPoint where it is.
+    void zoomAbout(QPointF widgetPoint, double factor);
+    // The extents of everything drawn; empty without a document or entities.
+    [[nodiscard]] QRectF extents() const { return m_extents; }
+
+    [[nodiscard]] QPointF toDrawing(QPointF widgetPoint) const;
+    [[nodiscard]] QPointF toWidget(QPointF drawingPoint) const;
+
+    // --- picking -----------------------------------------------------------------------------
+    using Offered = std::function<bool(drawing::EntityId)>;
+    // The entity whose drawing is nearest widgetPoint within tolerance pixels among those
+    // offered (a text counts anywhere on its box); the later one in file order on a tie.
+    [[nodiscard]] std::optional<drawing::EntityId>
+    entityAt(QPointF widgetPoint, const Offered& offered, double tolerance = 4.0) const;
+    // The offered entities, in file order, lying entirely inside drawingRect (window) or
+    // inside or touching it (crossing). Texts count by their boxes, curves by their drawn
+    // segments; an entity with nothing drawn is never selected.
+    [[nodiscard]] std::vector<drawing::EntityId>
+    entitiesIn(const QRectF& drawingRect, bool crossing, const Offered& offered) const;
+
+    // Drawn on top: the picked entities, the entity under the pointer, the selection box in
+    // widget coordinates (a window: solid blue; a crossing: dashed green), the prompt.
+    void setSelected(const std::vector<drawing::EntityId>& ids);
+    void setHovered(std::optional<drawing::EntityId> id);
+    void setRubberBand(std::optional<QRectF> widgetRect, bool crossing);
+    void setPrompt(const QString& prompt);
+    [[nodiscard]] const QString& prompt() const { return m_prompt; }
+
+    // How many entities the display list holds, and how many it left out (unreadable data).
+    [[nodiscard]] std::size_t itemCount() const { return m_items.size(); }
+    [[nodiscard]] std::size_t skippedCount() const { return m_skipped; }
+    // Renders the drawing at the current view into painter's device of the view's size:
+    // what a paint does, for benchmarks and screenshots.
+    void render(QPainter& painter);
+    // The entities the last render visited (those the index found in the view).
+    [[nodiscard]] std::size_t lastVisited() const { return m_lastVisited; }
+
+signals:
+    // The pointer's drawing coordinates as it moves over the view.
+    void pointerMoved(QPointF drawingPoint);
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+public:
+    // --- the display list (public for the implementation's helpers) -------------------------
+    // A colour as the drawing gives it: a palette number (1..255) or, with kTrueColor set,
+    // 0xRRGGBB. Number 7 is white on dark and black on light.
+    static constexpr std::uint32_t kTrueColor = 0x80000000u;
+    struct Stroke {
+        std::uint32_t first = 0; // into m_points
+        std::uint32_t count = 0;
+        std::uint32_t color = 7;
+        bool closed = false;
+    };
+    struct Label {
+        QString text;
+        // From the reference font's space (pixels, y down, origin on the baseline at the
+        // text's start) to drawing coordinates.
+        QTransform toDrawing;
+        double advance = 0.0; // width in the reference font's pixels
+        std::uint32_t color = 7;
+    };
+    struct Item {
+        drawing::EntityId id = 0;
+        QRectF bounds;
+        std::uint32_t firstStroke = 0, strokeCount = 0;
+        std::uint32_t firstLabel = 0, labelCount = 0;
+    };
+
+private:
+    void build();
+    void buildIndex();
+    void invalidate();
+    void renderScene(QPainter& painter, const QRectF& visible, bool withHighlights);
+    void drawItem(QPainter& painter, const Item& item, const QTransform& view, bool highlight);
+    std::vector<std::uint32_t> visibleItems(const QRectF& drawingRect) const;
+    QColor colorOf(std::uint32_t color) const;
+    QPolygonF labelBox(const Label& label) const;
+    std::optional<std::size_t> itemIndexOf(drawing::EntityId id) const;
+
+    friend class DisplayListBuilder;
+
+    const drawing::Document* m_document = nullptr;
+    std::vector<Item> m_items;
+    std::vector<Stroke> m_strokes;
+    std::vector<QPointF> m_points;
+    std::vector<Label> m_labels;
+    std::size_t m_skipped = 0;
+    QRectF m_extents;
+    QFont m_font;
+    double m_capHeight = 1.0;
+    double m_descent = 0.0;
+
+    // The grid index: m_cells[row * m_columns + column] lists the items whose bounds meet
+    // that cell; items spanning many cells are kept apart in m_large.
+    QRectF m_gridArea;
+    int m_columns = 0;
+    int m_rows = 0;
+    double m_cellWidth = 1.0;
+    double m_cellHeight = 1.0;
+    std::vector<std::vector<std::uint32_t>> m_cells;
+    std::vector<std::uint32_t> m_large;
+    mutable std::vector<std::uint32_t> m_seen;
+    mutable std::uint32_t m_stamp = 0;
+
+    QPointF m_center;
+    double m_scale = 1.0;
+    bool m_light = false;
+
+    std::vector<std::uint32_t> m_selected; // item indexes
+    std::vector<bool> m_isSelected;
+    std::optional<std::uint32_t> m_hovered;
+    std::optional<QRectF> m_rubberBand;
+    bool m_crossing = false;
+    QString m_prompt;
+
+    // The rendered drawing for the current view; overlays are drawn over it.
+    QPixmap m_cache;
+    bool m_cacheValid = false;
+    std::size_t m_lastVisited = 0;
+    // Middle-button panning: where the drag started and the view centre then.
+    std::optional<QPointF> m_panFrom;
+    QPointF m_panCenter;
+};
+
+} // namespace gui

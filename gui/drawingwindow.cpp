@@ -1,0 +1,555 @@
+#include "gui/drawingwindow.h"
+
+#include "drawing/dxferror.h"
+#include "drawing/typefilter.h"
+#include "gui/drawingview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+
+namespace gui {
+
+namespace {
+
+// The window link knows a CAD's main window by a title that begins "AutoCAD " and a class
+// name that begins "AfxMDIFrame"; the drawing window plays that window, so it answers to
+// both.
+constexpr char16_t kTitlePrefix[] = u"AutoCAD ";
+constexpr char16_t kClassName[] = u"AfxMDIFrameVerinoxDrawing";
+constexpr char16_t kCancelCharacter = u'\x0003';
+// A press that moves fewer pixels than this is a click, not a drag.
+constexpr double kDragThreshold = 4.0;
+// How often the window looks whether the drawing was edited through automation.
+constexpr int kPollMilliseconds = 250;
+constexpr char kLastFolderKey[] = "drawingWindow/lastFolder";
+
+QString fromPath(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+std::filesystem::path toPath(const QString& path) {
+    return std::filesystem::path(path.toStdString());
+}
+
+} // namespace
+
+// --- DrawingWindowSystem -----------------------------------------------------------------------
+
+DrawingWindowSystem::DrawingWindowSystem(DrawingWindow& window)
+    : m_window(&window),
+      m_handle(static_cast<cadlink::WindowHandle>(reinterpret_cast<std::uintptr_t>(&window))) {}
+
+cadlink::WindowHandle DrawingWindowSystem::Handle() const {
+    return m_handle;
+}
+
+DrawingWindow* DrawingWindowSystem::live(cadlink::WindowHandle window) const {
+    return (window == m_handle && !m_window.isNull()) ? m_window.data() : nullptr;
+}
+
+void DrawingWindowSystem::EnumTopLevelWindows(
+    const std::function<bool(cadlink::WindowHandle)>& visit) {
+    if (!m_window.isNull()) {
+        visit(m_handle);
+    }
+}
+
+std::u16string DrawingWindowSystem::WindowTitle(cadlink::WindowHandle window) {
+    DrawingWindow* w = live(window);
+    return w ? std::u16string(kTitlePrefix) + w->windowTitle().toStdU16String() : std::u16string();
+}
+
+std::u16string DrawingWindowSystem::WindowClassName(cadlink::WindowHandle window) {
+    return live(window) ? std::u16string(kClassName) : std::u16string();
+}
+
+bool DrawingWindowSystem::IsWindow(cadlink::WindowHandle window) {
+    return live(window) != nullptr;
+}
+
+void DrawingWindowSystem::SendCopyData(cadlink::WindowHandle window, const cadlink::CopyData& data,
+                                       std::chrono::milliseconds) {
+    DrawingWindow* w = live(window);
+    if (w == nullptr || data.dwData != 1 || data.lpData == nullptr) {
+        return;
+    }
+    const std::size_t units = data.cbData / sizeof(char16_t);
+    std::u16string command(units, u'\0');
+    std::copy_n(static_cast<const char16_t*>(data.lpData), units, command.begin());
+    // The window handles the message before the send returns, as the CAD's window does.
+    if (command.find(kCancelCharacter) != std::u16string::npos) {
+        w->CancelPick();
+    }
+}
+
+void DrawingWindowSystem::PostNullMessage(cadlink::WindowHandle) {
+    // The null message only wakes a message loop; ours runs on.
+}
+
+bool DrawingWindowSystem::IsMinimized(cadlink::WindowHandle window) {
+    DrawingWindow* w = live(window);
+    return w != nullptr && w->isMinimized();
+}
+
+void DrawingWindowSystem::RestoreMinimized(cadlink::WindowHandle window) {
+    if (DrawingWindow* w = live(window)) {
+        w->showNormal();
+    }
+}
+
+void DrawingWindowSystem::BringToForeground(cadlink::WindowHandle window) {
+    if (DrawingWindow* w = live(window)) {
+        if (!w->isVisible()) {
+            w->show();
+        }
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+// --- DrawingWindow -----------------------------------------------------------------------------
+
+DrawingWindow::DrawingWindow(cadlink::dxf::DrawingSession& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_windows(*this) {
+    m_view = new DrawingView(this);
+    setCentralWidget(m_view);
+    m_view->installEventFilter(this);
+    m_coordinates = new QLabel(this);
+    m_coordinates->setMinimumWidth(220);
+    statusBar()->addPermanentWidget(m_coordinates);
+    connect(m_view, &DrawingView::pointerMoved, this, &DrawingWindow::showPointer);
+    buildMenus();
+    resize(1000, 700);
+
+    m_session.OnRegenerate = [this] { rebuildView(); };
+    m_poll = new QTimer(this);
+    connect(m_poll, &QTimer::timeout, this, &DrawingWindow::pollDocument);
+    m_poll->start(kPollMilliseconds);
+    ShowSessionDrawing();
+}
+
+DrawingWindow::~DrawingWindow() {
+    if (m_pick) {
+        endPick(true);
+    }
+    m_session.OnRegenerate = nullptr;
+}
+
+void DrawingWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    m_open = file->addAction(QStringLiteral("開く(&O)..."), this, [this] { Open(); });
+    m_open->setShortcut(QKeySequence::Open);
+    m_save = file->addAction(QStringLiteral("上書き保存(&S)"), this, [this] { Save(); });
+    m_save->setShortcut(QKeySequence::Save);
+    m_saveAs = file->addAction(QStringLiteral("名前を付けて保存(&A)..."), this,
+                               [this] { SaveAs(); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("閉じる(&C)"), this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+    view->addAction(QStringLiteral("全体表示(&E)"), this, [this] { m_view->zoomExtents(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* light = view->addAction(QStringLiteral("明るい背景(&L)"));
+    light->setCheckable(true);
+    connect(light, &QAction::toggled, m_view, &DrawingView::setLightBackground);
+}
+
+void DrawingWindow::ShowSessionDrawing() {
+    const drawing::Document* document = m_session.HasDrawing() ? &m_session.Document() : nullptr;
+    m_shown = document;
+    m_view->setDocument(document);
+    m_builtRevision = m_savedRevision = m_seenRevision = document ? document->revision() : 0;
+    if (m_view->skippedCount() > 0) {
+        statusBar()->showMessage(QStringLiteral("読めない図形 %1 個を表示していません")
+                                     .arg(m_view->skippedCount()));
+    }
+    refreshTitle();
+}
+
+bool DrawingWindow::IsModified() const {
+    return m_shown != nullptr && m_session.HasDrawing() && m_shown->revision() != m_savedRevision;
+}
+
+void DrawingWindow::refreshTitle() {
+    QString name = QStringLiteral("(図面なし)");
+    if (m_session.HasDrawing()) {
+        name = fromPath(m_session.Path().filename());
+        if (name.isEmpty()) {
+            name = QStringLiteral("(無題)");
+        }
+    }
+    setWindowTitle(name + QStringLiteral("[*] - Verinox 図面"));
+    setWindowModified(IsModified());
+    const bool files = !m_pick;
+    m_open->setEnabled(files);
+    m_save->setEnabled(files && m_session.HasDrawing());
+    m_saveAs->setEnabled(files && m_session.HasDrawing());
+}
+
+void DrawingWindow::pollDocument() {
+    // Edits made through automation ("更新") reach the document without telling the window;
+    // it redraws once they have stopped for one poll, so a long update is not slowed by
+    // redrawing after every cell.
+    if (m_shown != nullptr && m_session.HasDrawing() && &m_session.Document() == m_shown) {
+        const std::uint64_t revision = m_shown->revision();
+        if (revision != m_builtRevision && revision == m_seenRevision && !m_pick) {
+            rebuildView();
+        }
+        m_seenRevision = revision;
+    } else if ((m_session.HasDrawing() ? &m_session.Document() : nullptr) != m_shown && !m_pick) {
+        ShowSessionDrawing();
+    }
+    refreshTitle();
+}
+
+void DrawingWindow::rebuildView() {
+    if (!m_session.HasDrawing() || &m_session.Document() != m_shown) {
+        ShowSessionDrawing();
+        return;
+    }
+    m_view->rebuild();
+    m_builtRevision = m_seenRevision = m_shown->revision();
+    refreshTitle();
+}
+
+void DrawingWindow::showPointer(QPointF p) {
+    m_coordinates->setText(QStringLiteral("X = %1  Y = %2")
+                               .arg(p.x(), 0, 'f', 3)
+                               .arg(p.y(), 0, 'f', 3));
+}
+
+// --- files -------------------------------------------------------------------------------------
+
+QMessageBox::StandardButton DrawingWindow::ask(QMessageBox& box) {
+    if (MessageBoxHook) {
+        return MessageBoxHook(box);
+    }
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
+void DrawingWindow::showError(const QString& what, const QString& file, const QString& reason) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    what + QStringLiteral("\n\n") + QDir::toNativeSeparators(file) +
+                        QStringLiteral("\n") + reason,
+                    QMessageBox::Ok, this);
+    ask(box);
+}
+
+QString DrawingWindow::LastFolder() const {
+    const QString folder = QSettings().value(kLastFolderKey).toString();
+    return (!folder.isEmpty() && QFileInfo(folder).isDir()) ? folder : QDir::homePath();
+}
+
+void DrawingWindow::rememberFolder(const QString& path) {
+    QSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
+}
+
+QString DrawingWindow::chooseFile(bool forSaving) {
+    if (FileDialogHook) {
+        return FileDialogHook(forSaving, LastFolder());
+    }
+    const QString filter = QStringLiteral("DXF 図面 (*.dxf *.DXF);;すべてのファイル (*)");
+    if (forSaving) {
+        QString start = LastFolder();
+        if (m_session.HasDrawing() && !m_session.Path().empty()) {
+            start = QDir(start).filePath(fromPath(m_session.Path().filename()));
+        }
+        return QFileDialog::getSaveFileName(this, QStringLiteral("名前を付けて保存"), start,
+                                            filter);
+    }
+    return QFileDialog::getOpenFileName(this, QStringLiteral("図面を開く"), LastFolder(), filter);
+}
+
+bool DrawingWindow::MaybeKeepChanges() {
+    if (!IsModified()) {
+        return true;
+    }
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("%1 は変更されています。保存しますか?")
+                        .arg(fromPath(m_session.Path().filename())),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (ask(box)) {
+    case QMessageBox::Save:
+        return Save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DrawingWindow::Open() {
+    if (m_pick || !MaybeKeepChanges()) {
+        return false;
+    }
+    const QString path = chooseFile(false);
+    return !path.isEmpty() && OpenFile(path);
+}
+
+bool DrawingWindow::OpenFile(const QString& path) {
+    if (m_pick) {
+        return false; // the pick looks at the open drawing
+    }
+    try {
+        m_session.Open(toPath(path));
+    } catch (const drawing::DxfError& error) {
+        QString reason = QString::fromStdString(error.reason());
+        if (error.line() != 0) {
+            reason = QStringLiteral("%1 行目: %2").arg(error.line()).arg(reason);
+        }
+        showError(QStringLiteral("図面を開けません。"), path, reason);
+        return false;
+    } catch (const std::exception& error) {
+        showError(QStringLiteral("図面を開けません。"), path, QString::fromStdString(error.what()));
+        return false;
+    }
+    rememberFolder(path);
+    ShowSessionDrawing();
+    return true;
+}
+
+bool DrawingWindow::Save() {
+    if (!m_session.HasDrawing()) {
+        return false;
+    }
+    if (m_session.Path().empty()) {
+        return SaveAs();
+    }
+    return SaveAs(fromPath(m_session.Path()));
+}
+
+bool DrawingWindow::SaveAs() {
+    if (!m_session.HasDrawing()) {
+        return false;
+    }
+    const QString path = chooseFile(true);
+    return !path.isEmpty() && SaveAs(path);
+}
+
+bool DrawingWindow::SaveAs(const QString& path) {
+    if (!m_session.HasDrawing() || m_pick) {
+        return false;
+    }
+    try {
+        m_session.SaveAs(toPath(path));
+    } catch (const drawing::DxfError& error) {
+        showError(QStringLiteral("図面を保存できません。"), path,
+                  QString::fromStdString(error.reason()));
+        return false;
+    } catch (const std::exception& error) {
+        showError(QStringLiteral("図面を保存できません。"), path,
+                  QString::fromStdString(error.what()));
+        return false;
+    }
+    rememberFolder(path);
+    m_savedRevision = m_session.Document().revision();
+    refreshTitle();
+    return true;
+}
+
+void DrawingWindow::closeEvent(QCloseEvent* event) {
+    if (m_pick) {
+        // The pick's caller still holds the drawing; it may be closed once the pick is over.
+        CancelPick();
+        event->ignore();
+        return;
+    }
+    if (!MaybeKeepChanges()) {
+        event->ignore();
+        return;
+    }
+    // Closing the CAD's window closes its drawing: the tool then finds no CAD running.
+    m_session.Close();
+    ShowSessionDrawing();
+    event->accept();
+}
+
+// --- the pick ----------------------------------------------------------------------------------
+
+std::vector<drawing::EntityId> DrawingWindow::PickEntities(const drawing::Document& document,
+                                                           const drawing::TypeFilter& filter) {
+    if (m_pick) {
+        return {}; // one pick at a time
+    }
+    if (&document != m_shown) {
+        m_shown = &document;
+        m_view->setDocument(&document);
+        m_savedRevision = document.revision();
+    } else if (document.revision() != m_builtRevision) {
+        m_view->rebuild();
+    }
+    m_builtRevision = m_seenRevision = document.revision();
+    QEventLoop loop;
+    m_pick.emplace();
+    m_pick->document = &document;
+    m_pick->filter = &filter;
+    m_pick->loop = &loop;
+    m_view->setSelected({});
+    const QString prompt = QString::fromStdU16String(kPrompt);
+    m_view->setPrompt(prompt);
+    statusBar()->showMessage(prompt);
+    refreshTitle();
+    if (!isVisible()) {
+        show();
+    }
+    raise();
+    activateWindow();
+    m_view->setFocus();
+
+    loop.exec();
+
+    std::vector<drawing::EntityId> picked;
+    if (!m_pick->cancelled) {
+        picked = std::move(m_pick->picked);
+    }
+    m_pick.reset();
+    m_view->setPrompt({});
+    m_view->setRubberBand(std::nullopt, false);
+    m_view->setHovered(std::nullopt);
+    m_view->setSelected({});
+    statusBar()->clearMessage();
+    refreshTitle();
+    return picked;
+}
+
+void DrawingWindow::CancelPick() {
+    endPick(true);
+}
+
+void DrawingWindow::FinishPick() {
+    endPick(false);
+}
+
+void DrawingWindow::endPick(bool cancelled) {
+    if (!m_pick || m_pick->loop == nullptr) {
+        return;
+    }
+    m_pick->cancelled = cancelled;
+    m_pick->loop->quit();
+    m_pick->loop = nullptr;
+}
+
+bool DrawingWindow::offered(drawing::EntityId id) const {
+    if (!m_pick || m_pick->document->isErased(id)) {
+        return false;
+    }
+    return m_pick->filter->matches(m_pick->document->entity(id).typeName());
+}
+
+void DrawingWindow::takeIntoPick(const std::vector<drawing::EntityId>& ids, bool remove) {
+    std::vector<drawing::EntityId>& picked = m_pick->picked;
+    for (const drawing::EntityId id : ids) {
+        const auto at = std::find(picked.begin(), picked.end(), id);
+        if (remove && at != picked.end()) {
+            picked.erase(at);
+        } else if (!remove && at == picked.end()) {
+            picked.push_back(id);
+        }
+    }
+    m_view->setSelected(picked);
+    statusBar()->showMessage(QString::fromStdU16String(kPrompt) +
+                             QStringLiteral(" %1 個を選択").arg(picked.size()));
+}
+
+bool DrawingWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && m_pick && m_pick->loop != nullptr) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            return handlePickMouse(event);
+        case QEvent::KeyPress:
+            return handlePickKey(static_cast<QKeyEvent*>(event));
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool DrawingWindow::handlePickMouse(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF at = mouse->position();
+    const auto isOffered = [this](drawing::EntityId id) { return offered(id); };
+    Pick& pick = *m_pick;
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (mouse->button() == Qt::RightButton) {
+            FinishPick();
+            return true;
+        }
+        if (mouse->button() == Qt::LeftButton) {
+            pick.pressedAt = at;
+            pick.dragging = false;
+            return true;
+        }
+        return false; // the middle button pans
+    }
+    if (event->type() == QEvent::MouseMove) {
+        if (pick.pressedAt && (mouse->buttons() & Qt::LeftButton)) {
+            const QPointF moved = at - *pick.pressedAt;
+            if (pick.dragging || std::hypot(moved.x(), moved.y()) >= kDragThreshold) {
+                pick.dragging = true;
+                m_view->setRubberBand(QRectF(*pick.pressedAt, at), at.x() < pick.pressedAt->x());
+                m_view->setHovered(std::nullopt);
+            }
+        } else if (!(mouse->buttons() & Qt::MiddleButton)) {
+            m_view->setHovered(m_view->entityAt(at, isOffered));
+        }
+        return false; // the view shows the pointer's coordinates and pans
+    }
+    if (mouse->button() != Qt::LeftButton || !pick.pressedAt) {
+        return false;
+    }
+    const bool remove = (mouse->modifiers() & Qt::ShiftModifier) != 0;
+    if (pick.dragging) {
+        const QPointF from = *pick.pressedAt;
+        const bool crossing = at.x() < from.x();
+        const QRectF area(m_view->toDrawing(from), m_view->toDrawing(at));
+        takeIntoPick(m_view->entitiesIn(area.normalized(), crossing, isOffered), remove);
+        m_view->setRubberBand(std::nullopt, false);
+    } else if (const auto id = m_view->entityAt(at, isOffered)) {
+        takeIntoPick({*id}, remove);
+    }
+    pick.pressedAt.reset();
+    pick.dragging = false;
+    return true;
+}
+
+bool DrawingWindow::handlePickKey(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        FinishPick();
+        return true;
+    case Qt::Key_Escape:
+        CancelPick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DrawingWindow::keyPressEvent(QKeyEvent* event) {
+    if (m_pick && m_pick->loop != nullptr && handlePickKey(event)) {
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+} // namespace gui

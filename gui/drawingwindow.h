@@ -1,0 +1,161 @@
+#pragma once
+
+#include "cadlink/dxf/drawingsession.h"
+#include "cadlink/windowsystem.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QEventLoop;
+class QLabel;
+class QTimer;
+
+namespace gui {
+
+class DrawingView;
+class DrawingWindow;
+
+// The desktop as the window link sees it when the CAD is the drawing window: one top-level
+// window, which answers to the title and class name the link looks for in a CAD's main
+// window, and takes the link's command message. The cancel character U+0003 ends a pick in
+// progress, as it ends a running command in the CAD.
+class DrawingWindowSystem : public cadlink::WindowSystem {
+public:
+    explicit DrawingWindowSystem(DrawingWindow& window);
+
+    // The handle the drawing window goes by.
+    [[nodiscard]] cadlink::WindowHandle Handle() const;
+
+    void EnumTopLevelWindows(const std::function<bool(cadlink::WindowHandle)>& visit) override;
+    std::u16string WindowTitle(cadlink::WindowHandle window) override;
+    std::u16string WindowClassName(cadlink::WindowHandle window) override;
+    bool IsWindow(cadlink::WindowHandle window) override;
+    void SendCopyData(cadlink::WindowHandle window, const cadlink::CopyData& data,
+                      std::chrono::milliseconds timeout) override;
+    void PostNullMessage(cadlink::WindowHandle window) override;
+    bool IsMinimized(cadlink::WindowHandle window) override;
+    void RestoreMinimized(cadlink::WindowHandle window) override;
+    void BringToForeground(cadlink::WindowHandle window) override;
+
+private:
+    DrawingWindow* live(cadlink::WindowHandle window) const;
+
+    QPointer<DrawingWindow> m_window;
+    cadlink::WindowHandle m_handle;
+};
+
+// The CAD's window for a DXF drawing session: it shows the session's drawing, is where the
+// user picks on screen when the tool asks (PickEntities), and opens and saves drawing files.
+//
+// The pick works as in a CAD: a click picks the entity under the pointer; a drag from left
+// to right is a window (entities entirely inside), from right to left a crossing (inside or
+// touching); with Shift held, entities leave the pick instead; Enter, Space or a right click
+// ends the pick, Esc cancels it (nothing picked). Only entities the filter lets through are
+// offered.
+class DrawingWindow : public QMainWindow, public cadlink::dxf::PickProvider {
+    Q_OBJECT
+public:
+    static constexpr char16_t kPrompt[] = u"オブジェクトを選択:";
+
+    // The window takes over session.OnRegenerate and gives it back when destroyed. The
+    // session must outlive the window.
+    explicit DrawingWindow(cadlink::dxf::DrawingSession& session, QWidget* parent = nullptr);
+    ~DrawingWindow() override;
+    DrawingWindow(const DrawingWindow&) = delete;
+    DrawingWindow& operator=(const DrawingWindow&) = delete;
+
+    [[nodiscard]] DrawingView& View() { return *m_view; }
+    [[nodiscard]] cadlink::WindowSystem& Windows() { return m_windows; }
+    [[nodiscard]] cadlink::WindowHandle Handle() const { return m_windows.Handle(); }
+
+    // Shows what the session holds now (after the session opened or closed a drawing
+    // elsewhere).
+    void ShowSessionDrawing();
+
+    // File commands. Each asks first when the drawing has unsaved changes (Open) and shows a
+    // failure with the file and the reason; the drawing in memory stays as it was then.
+    // Return whether the command was carried out.
+    bool OpenFile(const QString& path);
+    bool Open();
+    bool Save();
+    bool SaveAs();
+    bool SaveAs(const QString& path);
+    // Asks whether to save unsaved changes: true when the caller may go on (saved, or the
+    // user chose to discard them), false when the user cancelled.
+    bool MaybeKeepChanges();
+    [[nodiscard]] bool IsModified() const;
+
+    // PickProvider: blocks in a nested event loop while the user picks.
+    std::vector<drawing::EntityId> PickEntities(const drawing::Document& document,
+                                                const drawing::TypeFilter& filter) override;
+    [[nodiscard]] bool Picking() const { return m_pick.has_value(); }
+    // Ends a pick in progress with nothing picked (Esc, the cancel command, closing).
+    void CancelPick();
+    // Ends a pick in progress with what was picked so far.
+    void FinishPick();
+
+    // When set, message boxes are handed to the hook instead of being shown; it returns the
+    // button chosen (a test answers them).
+    std::function<QMessageBox::StandardButton(QMessageBox& box)> MessageBoxHook;
+    // When set, asked instead of the file dialog: the path chosen, or empty for none.
+    std::function<QString(bool forSaving, const QString& folder)> FileDialogHook;
+
+    // The folder the file dialogs start in: the last one a drawing was opened from or saved
+    // to, remembered between runs.
+    [[nodiscard]] QString LastFolder() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Pick {
+        const drawing::Document* document = nullptr;
+        const drawing::TypeFilter* filter = nullptr;
+        std::vector<drawing::EntityId> picked;
+        QEventLoop* loop = nullptr;
+        bool cancelled = false;
+        std::optional<QPointF> pressedAt;
+        bool dragging = false;
+    };
+
+    void buildMenus();
+    void refreshTitle();
+    void pollDocument();
+    void rebuildView();
+    bool offered(drawing::EntityId id) const;
+    bool handlePickMouse(QEvent* event);
+    bool handlePickKey(QKeyEvent* event);
+    void takeIntoPick(const std::vector<drawing::EntityId>& ids, bool remove);
+    void endPick(bool cancelled);
+    QMessageBox::StandardButton ask(QMessageBox& box);
+    void showError(const QString& what, const QString& file, const QString& reason);
+    QString chooseFile(bool forSaving);
+    void rememberFolder(const QString& path);
+    void showPointer(QPointF drawingPoint);
+
+    cadlink::dxf::DrawingSession& m_session;
+    DrawingWindowSystem m_windows;
+    DrawingView* m_view = nullptr;
+    QLabel* m_coordinates = nullptr;
+    QAction* m_open = nullptr;
+    QAction* m_save = nullptr;
+    QAction* m_saveAs = nullptr;
+    QTimer* m_poll = nullptr;
+    std::optional<Pick> m_pick;
+    // The document shown and the revisions it was last drawn and saved at.
+    const drawing::Document* m_shown = nullptr;
+    std::uint64_t m_builtRevision = 0;
+    std::uint64_t m_savedRevision = 0;
+    std::uint64_t m_seenRevision = 0;
+};
+
+} // namespace gui

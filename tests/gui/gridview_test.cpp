@@ -1,0 +1,248 @@
+// Grid editing through the real widgets: typing (also Japanese) and the two undos, the
+// clipboard, the candidate popup and the replace dialog.
+
+#include "guitest.h"
+
+#include "app/copygrid.h"
+#include "gui/gridview.h"
+#include "gui/tinputlistform.h"
+#include "gui/tntexttikanform.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+using gui::MainWindow;
+
+namespace {
+
+QString cellText(MainWindow& w, int col, int row) {
+    return QString::fromStdU16String(w.Form().StringGrid1.Cells(col, row));
+}
+
+// A grid of 5 columns and 6 rows (one fixed of each) holding `rows`, the snapshot taken as an
+// acquisition takes it.
+void fill(MainWindow& w, const std::vector<std::vector<std::u16string>>& rows) {
+    grid::StringGrid& g = w.Form().StringGrid1;
+    g.SetColCount(5);
+    g.SetRowCount(6);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            g.SetCells(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
+        }
+    }
+    app::CopyGrid(g, w.Form().StringGrid2);
+}
+
+void clickCell(MainWindow& w, int col, int row) {
+    gui::GridView& view = w.StringGrid1();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.CellRect(col, row)->center());
+}
+
+void dragCells(MainWindow& w, grid::CellPos from, grid::CellPos to) {
+    gui::GridView& view = w.StringGrid1();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, view.CellRect(from.col, from.row)->center());
+    QMouseEvent move(QEvent::MouseMove, view.CellRect(to.col, to.row)->center(),
+                     view.viewport()->mapToGlobal(view.CellRect(to.col, to.row)->center()),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.CellRect(to.col, to.row)->center());
+}
+
+// Ctrl+letter as the keyboard delivers it: the control character with the press, the Ctrl flag
+// with the release.
+void ctrlKey(char letter) {
+    const int key = Qt::Key_A + (letter - 'A');
+    guitest::TypeKeyToFocus(key, Qt::ControlModifier, QString(QChar(letter - 'A' + 1)));
+}
+
+void commitJapanese(const QString& text) {
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY(target != nullptr);
+    QInputMethodEvent composing(text, {});
+    QApplication::sendEvent(target, &composing);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+}
+
+} // namespace
+
+class GridViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    [[nodiscard]] QString iniPath() const { return m_dir.filePath(QStringLiteral("verinox.ini")); }
+
+private slots:
+    // Typing opens the editor over the selected cell; a composition goes into it; Enter during
+    // the composition only confirms it; Down moves on; "UNDO" and Ctrl+Z take the typing back.
+    void typeJapaneseMoveAndUndo() {
+        MainWindow w(iniPath());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"x", u"y"}, {u"z", u"w"}});
+        clickCell(w, 2, 1);
+        QVERIFY(!w.Form().StringGrid1.EditorMode());
+        // The first event of a composition opens the editor over the selected cell.
+        commitJapanese(QStringLiteral("日本"));
+        QVERIFY(w.Form().StringGrid1.EditorMode());
+        QTest::keyClicks(QApplication::focusWidget(), "ab");
+        QInputMethodEvent preedit(QStringLiteral("語"), {});
+        QApplication::sendEvent(QApplication::focusWidget(), &preedit);
+        guitest::TypeKeyToFocus(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QVERIFY(w.Form().StringGrid1.EditorMode()); // still open, still on (2,1)
+        QCOMPARE(w.Form().StringGrid1.Current(), (grid::CellPos{2, 1}));
+        guitest::TypeKeyToFocus(Qt::Key_Down);
+        QCOMPARE(cellText(w, 2, 1), QStringLiteral("日本ab語"));
+        QCOMPARE(w.Form().StringGrid1.Current(), (grid::CellPos{2, 2}));
+        QVERIFY(!w.Form().StringGrid1.EditorMode());
+
+        // Delete empties the selected cell; Ctrl+Z brings it back and keeps the typed text,
+        // which the move folded into the snapshot.
+        guitest::TypeKeyToFocus(Qt::Key_Delete);
+        QCOMPARE(cellText(w, 2, 2), QString());
+        ctrlKey('Z');
+        QCOMPARE(cellText(w, 2, 2), QStringLiteral("w"));
+        QCOMPARE(cellText(w, 2, 1), QStringLiteral("日本ab語"));
+        QVERIFY(w.Memo1().toPlainText().contains(QStringLiteral("[DELETE]\n[Ctrl]+[Z]")));
+        QVERIFY(w.PopupMenu1().actions().at(6)->isEnabled()); // UNDO1
+
+        // The per-cell undo: the text the editor took up comes back, and the cell is current.
+        QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("SpeedButton1")),
+                          Qt::LeftButton);
+        QCOMPARE(cellText(w, 2, 1), QStringLiteral("y"));
+        QCOMPARE(w.Form().StringGrid1.Current(), (grid::CellPos{2, 1}));
+    }
+
+    void ctrlCPutsTheSelectionOnTheClipboard() {
+        MainWindow w(iniPath());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"a", u"b", u"c"}, {u"", u"日本", u"tab\there"}, {u"x", u"y", u"z"}});
+        dragCells(w, {2, 1}, {3, 2});
+        QCOMPARE(w.Form().StringGrid1.Selection(), (grid::CellRect{2, 1, 3, 2}));
+        ctrlKey('C');
+        const QString copied = QStringLiteral("b\tc\r\n日本\ttab\there\r\n");
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+        // The log shows the copied text, then the key, from its first line.
+        QCOMPARE(w.Memo1().toPlainText(), QString(copied + "[Ctrl]+[C]\n").remove('\r'));
+        QCOMPARE(w.Memo1().textCursor().position(), 0);
+    }
+
+    // A block copied from a spreadsheet: CR LF rows, a quoted field with a line break and a
+    // doubled quote, with and without the final line break.
+    void ctrlVPastesASpreadsheetBlock_data() {
+        QTest::addColumn<QString>("clipboard");
+        const QString block = QStringLiteral("h1\th2\r\n\"m\r\nl\"\tq\r\nr\t\"t\"\"u\"");
+        QTest::newRow("trailing line break") << block + QStringLiteral("\r\n");
+        QTest::newRow("no trailing line break") << block;
+    }
+    void ctrlVPastesASpreadsheetBlock() {
+        QFETCH(QString, clipboard);
+        MainWindow w(iniPath());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"1", u"2", u"3"}, {u"4", u"5", u"6"}, {u"7", u"8", u"9"}, {u"10", u"11"}});
+        QGuiApplication::clipboard()->setText(clipboard);
+        // With the editor open on the cell, as a click on the current cell leaves it.
+        clickCell(w, 1, 1);
+        clickCell(w, 1, 1);
+        QVERIFY(w.Form().StringGrid1.EditorMode());
+        ctrlKey('V');
+        // A line that opens with a quote is one quoted line: its LF stays inside, and what
+        // follows the closing quote is a line of its own.
+        const QStringList expected[] = {
+            {"h1", "h2", "3"}, {"m\nl", "5", "6"}, {"", "q", "9"}, {"r", "t\"u", ""}, {"", "", ""}};
+        for (int r = 0; r < 5; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                QCOMPARE(cellText(w, c + 1, r + 1), expected[r][c]);
+            }
+        }
+        ctrlKey('Z');
+        QCOMPARE(cellText(w, 1, 1), QStringLiteral("1"));
+        QCOMPARE(cellText(w, 2, 4), QStringLiteral("11"));
+        QCOMPARE(cellText(w, 1, 5), QString());
+    }
+
+    // Ctrl+Space lists the column's texts in the popup; Enter writes the one chosen.
+    void ctrlSpaceOpensTheCandidatesAndEnterWrites() {
+        MainWindow w(iniPath());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"b"}, {u"a"}, {u" "}, {u"b"}});
+        clickCell(w, 1, 5);
+        QStringList listed;
+        bool answered = false;
+        QTimer::singleShot(0, &w, [&] {
+            gui::TInputListForm& popup = w.CandidateList();
+            QListWidget* list = popup.ListBox1();
+            for (int i = 0; i < list->count(); ++i) {
+                listed << list->item(i)->text();
+            }
+            answered = popup.isVisible();
+            guitest::TypeKey(list, Qt::Key_Down);
+            guitest::TypeKey(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        });
+        guitest::TypeKey(&w.StringGrid1(), Qt::Key_Space, Qt::ControlModifier,
+                         QStringLiteral(" "));
+        QVERIFY(answered);
+        QCOMPARE(listed, (QStringList{"a", "b"}));
+        QVERIFY(!w.CandidateList().isVisible());
+        QCOMPARE(cellText(w, 1, 5), QStringLiteral("b"));
+        QVERIFY(w.Memo1().toPlainText().contains(QStringLiteral("[Ctrl]+[Space]")));
+    }
+
+    // "置換" over the whole table; Enter and Esc leave the dialog open; Ctrl+Z takes it back.
+    void replaceDialogRunsAndBlockUndoTakesItBack() {
+        MainWindow w(iniPath());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"aabb", u"xABy"}, {u"ab"}});
+        clickCell(w, 1, 1);
+        ctrlKey('A');
+        bool stayedOpen = false;
+        QString searchAtOpening;
+        QTimer::singleShot(0, &w, [&] {
+            gui::TnTextTikanForm& dialog = w.ReplaceDialog();
+            searchAtOpening = dialog.Edit1()->text();
+            dialog.Edit1()->selectAll();
+            QTest::keyClicks(dialog.Edit1(), "ab");
+            guitest::TypeKey(dialog.Edit1(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            guitest::TypeKey(dialog.Edit1(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+            stayedOpen = dialog.isVisible();
+            QTest::mouseClick(dialog.Button1(), Qt::LeftButton);
+        });
+        QAction* replace = nullptr;
+        for (QAction* a : w.PopupMenu1().actions()) {
+            if (a->objectName() == QLatin1String("N21")) {
+                replace = a;
+            }
+        }
+        QVERIFY(replace != nullptr);
+        replace->trigger();
+        QVERIFY(stayedOpen);
+        QCOMPARE(searchAtOpening, QStringLiteral("aabb")); // the top-left selected cell
+        QCOMPARE(cellText(w, 1, 1), QStringLiteral("ab"));
+        QCOMPARE(cellText(w, 2, 1), QStringLiteral("xABy")); // always case-sensitive
+        QCOMPARE(cellText(w, 1, 2), QString());
+        w.StringGrid1().setFocus();
+        qDebug() << "FOCUS" << QApplication::focusWidget() << w.Memo1().toPlainText();
+        ctrlKey('Z');
+        qDebug() << "AFTER" << w.Memo1().toPlainText();
+        QCOMPARE(cellText(w, 1, 1), QStringLiteral("aabb"));
+        QCOMPARE(cellText(w, 2, 1), QStringLiteral("xABy"));
+        QCOMPARE(cellText(w, 1, 2), QStringLiteral("ab"));
+    }
+};
+
+VERINOX_GUI_TEST_MAIN(GridViewTest)
+#include "gridview_test.moc"

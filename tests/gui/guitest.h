@@ -1,0 +1,77 @@
+#pragma once
+
+// What every desktop test program shares: the environment the offscreen platform needs, the
+// application object, and small helpers that drive the real widgets.
+
+#include "gui/fonts.h"
+#include "gui/mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace guitest {
+
+// Qt refuses a runtime folder that others may read; the offscreen platform is the default so
+// that a test program started by hand runs without a display too.
+inline void PrepareEnvironment() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+    }
+}
+
+// The message boxes a window showed, answered at once.
+struct MessageBoxes {
+    struct Shown {
+        QMessageBox::Icon icon;
+        QString text;
+    };
+    std::vector<Shown> shown;
+
+    void Attach(gui::MainWindow& window) {
+        window.MessageBoxHook = [this](QMessageBox& box) {
+            shown.push_back({box.icon(), box.text()});
+        };
+    }
+};
+
+// A key typed as a user types it: press, then release, each with the text it carries. Japanese
+// goes this way too (QTest::keyClicks fails on text outside Latin-1 in Qt 6.4).
+inline void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                    const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// A key sent to the widget that has the keyboard focus, as the window system sends it.
+inline void TypeKeyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                           const QString& text = {}) {
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY(target != nullptr);
+    TypeKey(target, key, modifiers, text);
+}
+
+} // namespace guitest
+
+#define VERINOX_GUI_TEST_MAIN(TestClass)                                                         \
+    int main(int argc, char* argv[]) {                                                           \
+        guitest::PrepareEnvironment();                                                           \
+        QApplication application(argc, argv);                                                    \
+        gui::InstallFontSubstitutions();                                                         \
+        TestClass test;                                                                          \
+        return QTest::qExec(&test, argc, argv);                                                  \
+    }

@@ -1,0 +1,140 @@
+// Start-up: the three windows, a drawing opened from the command line, "取得" and "更新" on it
+// through the buttons, and the screenshot of the main window with the example table.
+
+#include "guitest.h"
+
+#include "gui/gridview.h"
+#include "gui/startup.h"
+#include "gui/tinputlistform.h"
+#include "gui/tntexttikanform.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+QString exampleDrawing() {
+    return QDir(qEnvironmentVariable("VERINOX_SOURCE_DIR", QStringLiteral(".")))
+        .filePath(QStringLiteral("examples/table.dxf"));
+}
+
+void clickButton(gui::MainWindow& w, const char* name) {
+    auto* button = w.findChild<QPushButton*>(QLatin1String(name));
+    QVERIFY(button != nullptr);
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    [[nodiscard]] QString iniPath() const { return m_dir.filePath(QStringLiteral("verinox.ini")); }
+
+    // A copy of the example drawing that the test may change.
+    [[nodiscard]] QString drawingCopy() const {
+        const QString copy = m_dir.filePath(QStringLiteral("table.dxf"));
+        QFile::remove(copy);
+        QFile::copy(exampleDrawing(), copy);
+        return copy;
+    }
+
+private slots:
+    void dialogsCreatedHiddenAfterTheMainWindow() {
+        gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        QVERIFY(tool.replace != nullptr && tool.candidates != nullptr);
+        QCOMPARE(tool.replace->parent(), tool.main.get());
+        QCOMPARE(tool.candidates->parent(), tool.main.get());
+        QVERIFY(!tool.replace->isVisible() && !tool.candidates->isVisible());
+        QCOMPARE(tool.replace->windowTitle(), QStringLiteral("文字列置換"));
+        QVERIFY(tool.replace->CheckBox1()->isChecked());
+    }
+
+    // Without a drawing "取得" finds no CAD and leaves the start grid as it was.
+    void acquireWithoutDrawingChangesNothing() {
+        gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        tool.main->show();
+        clickButton(*tool.main, "Button1");
+        QCOMPARE(tool.main->Form().StringGrid1.RowCount(), 5);
+        QCOMPARE(tool.main->Form().StringGrid1.ColCount(), 5);
+        QVERIFY(!tool.main->findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled());
+    }
+
+    void missingOrBrokenDrawingIsReported() {
+        gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        QVERIFY(!gui::OpenDrawing(tool, m_dir.filePath(QStringLiteral("nothing.dxf"))));
+        QVERIFY(tool.main->Memo1().toPlainText().contains(QStringLiteral("nothing.dxf")));
+
+        const QString broken = m_dir.filePath(QStringLiteral("broken.dxf"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n");
+        file.close();
+        QVERIFY(!gui::OpenDrawing(tool, broken));
+        QVERIFY(tool.main->Memo1().toPlainText().contains(QStringLiteral("broken.dxf")));
+        QVERIFY(tool.main->Form().Model.TextAry.empty());
+    }
+
+    // The drawing given on the command line: "取得" fills the grid from it, "更新" writes an
+    // edited cell into it, and the next "取得" reads the edit back.
+    void acquireAndUpdateThroughTheButtons() {
+        gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        gui::MainWindow& w = *tool.main;
+        w.show();
+        QVERIFY(gui::OpenDrawing(tool, drawingCopy()));
+        clickButton(w, "Button1");
+        const grid::StringGrid& g = w.Form().StringGrid1;
+        QCOMPARE(w.windowTitle(), QStringLiteral("table.dxf"));
+        QCOMPARE(g.RowCount(), 7);
+        QCOMPARE(g.ColCount(), 5);
+        QCOMPARE(g.Cells(1, 1), u"品番");
+        QCOMPARE(g.Cells(2, 2), u"ボルト M8×20");
+        QCOMPARE(g.Cells(4, 6), u"1");
+        QVERIFY(w.Memo1().toPlainText().contains(QStringLiteral("Yoko = ")));
+
+        // Type into the last cell and write it back.
+        gui::GridView& view = w.StringGrid1();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.CellRect(4, 6)->center());
+        guitest::TypeKey(&view, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        guitest::TypeKeyToFocus(Qt::Key_End);
+        QTest::keyClicks(QApplication::focusWidget(), "3");
+        guitest::TypeKeyToFocus(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCOMPARE(g.Cells(4, 6), u"13");
+        clickButton(w, "Button2");
+        QCOMPARE(w.Form().LastUpdate.failed, 0);
+        QCOMPARE(w.Form().LastUpdate.edited, 1);
+
+        w.Form().StringGrid1.SetCells(4, 6, u"changed in the grid only");
+        clickButton(w, "Button1");
+        QCOMPARE(w.Form().StringGrid1.Cells(4, 6), u"13");
+    }
+
+    // The main window as a user sees it after "取得" on the example drawing.
+    void screenshotOfTheExampleTable() {
+        gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        gui::MainWindow& w = *tool.main;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(gui::OpenDrawing(tool, drawingCopy()));
+        clickButton(w, "Button1");
+        QCOMPARE(w.Form().StringGrid1.RowCount(), 7);
+        w.StringGrid1().setFocus();
+        QApplication::processEvents();
+
+        const QString folder = qEnvironmentVariable("VERINOX_SCREENSHOT_DIR",
+                                                    QDir::current().filePath("screenshots"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath(QStringLiteral("main-window.png"));
+        QVERIFY(w.grab().save(file, "PNG"));
+        qInfo("screenshot: %s", qPrintable(file));
+    }
+};
+
+VERINOX_GUI_TEST_MAIN(StartupTest)
+#include "startup_test.moc"

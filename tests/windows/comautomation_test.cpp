@@ -1,0 +1,327 @@
+// The COM backend across processes, against the fake CAD automation server: the tool's
+// commands through verinox-cli.exe as a user's script runs them, and the window link and the
+// running check in this process.
+
+#include "app/headlesshost.h"
+#include "app/tncadvnxform.h"
+#include "cadlink/com/comautomation.h"
+#include "cadlink/com/userwindows.h"
+#include "fakecad/fakecadprotocol.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A path of the build as Windows sees it: under Wine the Unix root is drive Z:.
+std::wstring windowsPath(const char* path) {
+    std::wstring out(path, path + std::char_traits<char>::length(path));
+    if (!out.empty() && out[0] == L'/') {
+        out = L"Z:" + out;
+    }
+    return out;
+}
+
+std::wstring exeDir() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dir(path, n);
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    return dir;
+}
+
+std::string readFile(const std::wstring& path) {
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+bool hasLine(const std::vector<std::string>& all, const std::string& line) {
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+// The line of the state that begins with `prefix`, or "".
+std::string lineStarting(const std::vector<std::string>& all, const std::string& prefix) {
+    for (const std::string& line : all) {
+        if (line.rfind(prefix, 0) == 0) {
+            return line;
+        }
+    }
+    return {};
+}
+
+// Starts a program with its output in files; returns its process handle.
+HANDLE start(const std::wstring& commandLine, HANDLE out, HANDLE err) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+HANDLE createOutput(const std::wstring& path) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The fake CAD in its own process, from start to a careful end.
+class FakeCad {
+public:
+    explicit FakeCad(const std::wstring& options = L"") {
+        static int started = 0;
+        const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(++started);
+        m_state = exeDir() + L"fakecad-state-" + tag + L".txt";
+        DeleteFileW(m_state.c_str());
+        const std::wstring eventName = L"VerinoxFakeCadReady-" + tag;
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
+        m_process = start(L"\"" + exeDir() + L"fakecadserver.exe\" --drawing \"" + exeDir() +
+                              L"table.dxf\" --state \"" + m_state + L"\" --ready " + eventName +
+                              L" " + options,
+                          GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE));
+        if (m_process != nullptr) {
+            const HANDLE both[] = {ready, m_process};
+            m_ready = WaitForMultipleObjects(2, both, FALSE, 30000) == WAIT_OBJECT_0;
+        }
+        CloseHandle(ready);
+    }
+    ~FakeCad() {
+        if (m_process != nullptr) {
+            if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(m_process, 1);
+                WaitForSingleObject(m_process, 10000);
+            }
+            CloseHandle(m_process);
+        }
+        DeleteFileW(m_state.c_str());
+    }
+    FakeCad(const FakeCad&) = delete;
+    FakeCad& operator=(const FakeCad&) = delete;
+
+    [[nodiscard]] bool ready() const { return m_ready; }
+
+    // Closes the CAD's window; the server ends and writes its state, which is returned.
+    std::vector<std::string> stop() {
+        if (HWND window = FindWindowW(fakecad::kWindowClass, nullptr)) {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        }
+        EXPECT_EQ(WaitForSingleObject(m_process, 20000), WAIT_OBJECT_0) << "the fake CAD hangs";
+        return lines(readFile(m_state));
+    }
+
+    // Whether the server has ended (killed by a --fail ...=exit).
+    [[nodiscard]] bool ended() const { return WaitForSingleObject(m_process, 5000) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE m_process = nullptr;
+    std::wstring m_state;
+    bool m_ready = false;
+};
+
+struct CliRun {
+    DWORD status = 259;
+    std::string out;
+    std::string err;
+    double seconds = 0;
+};
+
+CliRun runCli(const std::wstring& args) {
+    const std::wstring outPath = exeDir() + L"cli-out.txt";
+    const std::wstring errPath = exeDir() + L"cli-err.txt";
+    HANDLE out = createOutput(outPath);
+    HANDLE err = createOutput(errPath);
+    const auto t0 = std::chrono::steady_clock::now();
+    HANDLE process = start(L"\"" + windowsPath(VERINOX_CLI_EXE) + L"\" " + args, out, err);
+    CloseHandle(out);
+    CloseHandle(err);
+    CliRun run;
+    if (process == nullptr) {
+        ADD_FAILURE() << "cannot start verinox-cli.exe";
+        return run;
+    }
+    if (WaitForSingleObject(process, 60000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "verinox-cli.exe hangs";
+        TerminateProcess(process, 1);
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    GetExitCodeProcess(process, &run.status);
+    CloseHandle(process);
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+// The timing line of the log differs from run to run.
+std::string withoutTimes(const std::string& text) {
+    return std::regex_replace(text, std::regex("[0-9]+\\.[0-9]{3} sec"), "#.### sec");
+}
+
+// "取得" through COM gives the grid, log, boundaries and ids that the DXF backend gives for
+// the same drawing (its output was made with the Linux build from examples/table.dxf).
+TEST(ComAutomation, ExtractGivesWhatTheDxfBackendGives) {
+    FakeCad cad;
+    ASSERT_TRUE(cad.ready());
+    const CliRun run = runCli(L"extract --cad --json");
+    const std::vector<std::string> state = cad.stop();
+
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(withoutTimes(run.out),
+              withoutTimes(readFile(windowsPath(VERINOX_WINDOWS_TEST_DIR "/table_extract.json"))));
+    // The cancel character and its terminator, then the null message.
+    EXPECT_TRUE(hasLine(state, "copydata\t1\t4\t00030000"));
+    EXPECT_EQ(lineStarting(state, "null\t"), "null\t1");
+    EXPECT_EQ(lineStarting(state, "filter\t"), "filter\t0=TEXT,*LINE");
+    EXPECT_EQ(lineStarting(state, "set\t"), "") << "the temporary selection set is left behind";
+}
+
+// Handles in examples/table.dxf: the texts of the last row, and its quantity "1".
+constexpr wchar_t kDroppedQuantity[] = L"36";
+
+TEST(ComAutomation, ApplyWritesEditsErasuresAndNewTextsIntoTheCadsDrawing) {
+    FakeCad cad(std::wstring(L"--drop ") + kDroppedQuantity);
+    ASSERT_TRUE(cad.ready());
+    // Row 2 gets a new name, row 3's quantity is erased, the empty quantity of row 6 is filled.
+    const std::wstring edits = exeDir() + L"edits.tsv";
+    std::ofstream(edits.c_str(), std::ios::binary)
+        << "品番\t品名\t材質\t数量\r\n"
+           "A-101\tボルト M10×20\tSS400\t12\r\n"
+           "A-102\tナット M8\tSS400\t\r\n"
+           "B-201\t平座金\tSUS304\t24\r\n"
+           "C-301\tブラケット\tSPCC\t2\r\n"
+           "C-302\tカバー\tABS\t3\r\n";
+    const CliRun run = runCli(L"apply --cad \"" + edits + L"\"");
+    const std::vector<std::string> state = cad.stop();
+
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_EQ(run.out, "[更新] 編集 = 1, 追加 = 1, 削除 = 1\n");
+    bool sawRename = false;
+    bool sawNew = false;
+    for (const std::string& line : state) {
+        sawRename = sawRename || line.find("\tボルト M10×20\t") != std::string::npos;
+        sawNew = sawNew || (line.rfind("text\t", 0) == 0 && line.find("\t3\t") != std::string::npos);
+    }
+    EXPECT_TRUE(sawRename);
+    EXPECT_TRUE(sawNew) << "no new text \"3\"";
+    EXPECT_EQ(std::count_if(state.begin(), state.end(),
+                            [](const std::string& l) { return l.rfind("erased\t", 0) == 0; }),
+              1);
+    EXPECT_EQ(lineStarting(state, "regen\t"), "regen\t1");
+    EXPECT_EQ(lineStarting(state, "set\t"), "");
+}
+
+TEST(ComAutomation, FailedCallOfOneCellIsLoggedAndTheWalkGoesOn) {
+    FakeCad cad(L"--fail CadText.TextValue.put@1");
+    ASSERT_TRUE(cad.ready());
+    const std::wstring edits = exeDir() + L"edits.tsv";
+    std::ofstream(edits.c_str(), std::ios::binary) << "品番\t品名\r\nA-101\tX\r\nA-102\tY\r\n";
+    const CliRun run = runCli(L"apply --cad \"" + edits + L"\"");
+    const std::vector<std::string> state = cad.stop();
+
+    EXPECT_EQ(run.status, 3u) << run.err;
+    EXPECT_EQ(run.out, "Row= 2, Col= 2 : 無効な ObjectID です.\n"
+                       "[更新] 編集 = 1, 追加 = 0, 削除 = 0\n");
+    bool sawY = false;
+    for (const std::string& line : state) {
+        EXPECT_EQ(line.find("\tX\t"), std::string::npos) << line;
+        sawY = sawY || line.find("\tY\t") != std::string::npos;
+    }
+    EXPECT_TRUE(sawY);
+}
+
+TEST(ComAutomation, TemporarySelectionSetIsRemovedWhenTheHarvestFails) {
+    FakeCad cad(L"--fail PickSet.MemberAt@3=0x80004005");
+    ASSERT_TRUE(cad.ready());
+    const CliRun run = runCli(L"extract --cad");
+    const std::vector<std::string> state = cad.stop();
+
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_NE(run.err.find("PickSet.MemberAt failed: HRESULT 0x80004005"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(lineStarting(state, "set\t"), "");
+    EXPECT_EQ(lineStarting(state, "calls\tPickSet.DeletePickSet"), "calls\tPickSet.DeletePickSet\t1");
+}
+
+TEST(ComAutomation, CadKilledMidCommandIsAClearErrorNotAHang) {
+    FakeCad cad(L"--fail PickSet.MemberAt@5=exit");
+    ASSERT_TRUE(cad.ready());
+    const CliRun run = runCli(L"extract --cad");
+
+    EXPECT_TRUE(cad.ended());
+    EXPECT_EQ(run.status, 1u);
+    EXPECT_NE(run.err.find("PickSet.MemberAt failed: HRESULT 0x"), std::string::npos) << run.err;
+    EXPECT_LT(run.seconds, 30.0);
+}
+
+LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        ++*reinterpret_cast<int*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// With the ProgID registered but no CAD running, neither command sends anything, even to a
+// window that looks like the CAD's, and the command line says so.
+TEST(ComAutomation, NoCadRunningSendsNothing) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = recordingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = fakecad::kWindowClass;
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, fakecad::kWindowClass, L"AutoCAD 2024 - [table.dwg]",
+                                  WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    int copies = 0;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&copies));
+    {
+        cadlink::com::ComApartment apartment;
+        cadlink::com::ComCadServer server;
+        cadlink::com::UserWindows windows;
+        app::HeadlessHost host;
+        app::TncadVNXForm form(host);
+        form.AttachCad(server, windows);
+        EXPECT_FALSE(server.IsCadRunning());
+        form.Button1Click();
+        form.Button2Click();
+        EXPECT_TRUE(form.Memo1.Lines().empty());
+    }
+    DestroyWindow(window);
+    EXPECT_EQ(copies, 0);
+
+    const CliRun run = runCli(L"extract --cad");
+    EXPECT_EQ(run.status, 2u);
+    EXPECT_NE(run.err.find("no CAD is running"), std::string::npos) << run.err;
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// The platform functions behind the core's seams on Windows: the whole-text width mapping
+// (LCMapStringW), the candidate sort (CompareStringW) and the tolerance's number format (the
+// user's decimal separator).
+
+#include "edit/candidatelist.h"
+#include "table/tolerance.h"
+#include "zenHanUtil/zenhanutil.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WidthCase {
+    const char* what;
+    const char16_t* text;
+    const char16_t* half; // ZenToHan
+    const char16_t* full; // HanToZen
+};
+
+// Only what the system's mapping is known to do on Windows as under Wine.
+const WidthCase kWidthCases[] = {
+    {"voiced katakana take two units in half width", u"ガパヴ", u"ｶﾞﾊﾟｳﾞ", u"ガパヴ"},
+    {"half-width voiced katakana join", u"ｶﾞﾊﾟｳﾞ", u"ｶﾞﾊﾟｳﾞ", u"ガパヴ"},
+    {"brackets, middle dot, long vowel", u"「ア・ー」", u"｢ｱ･ｰ｣", u"「ア・ー」"},
+    {"ideographic punctuation", u"。、", u"｡､", u"。、"},
+    {"hiragana, kanji and kana without half forms stay", u"ひら漢ヰヱヵヶ", u"ひら漢ヰヱヵヶ",
+     u"ひら漢ヰヱヵヶ"},
+    {"ideographic space", u"\u3000", u" ", u"\u3000"},
+    {"space", u" ", u" ", u"\u3000"},
+    {"letters, digits, signs", u"Ａｚ１-~", u"Az1-~", u"Ａｚ１－～"},
+    {"mixed", u"東京都ﾁﾖﾀﾞ区１－２ ABC", u"東京都ﾁﾖﾀﾞ区1-2 ABC", u"東京都チヨダ区１－２\u3000ＡＢＣ"},
+    {"empty", u"", u"", u""},
+};
+
+TEST(WindowsWidthMap, WholeTextThroughTheSystemMapping) {
+    for (const WidthCase& c : kWidthCases) {
+        std::u16string half = c.text;
+        zenHanUtil::ZenToHan(half);
+        EXPECT_EQ(half, c.half) << "ZenToHan: " << c.what;
+        std::u16string full = c.text;
+        zenHanUtil::HanToZen(full);
+        EXPECT_EQ(full, c.full) << "HanToZen: " << c.what;
+    }
+}
+
+// A text longer than any fixed buffer: the mapped length is asked for first, so nothing is cut.
+TEST(WindowsWidthMap, LongTextGrowsWithoutBeingCut) {
+    std::u16string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += u"ガ";
+    }
+    zenHanUtil::ZenToHan(text);
+    ASSERT_EQ(text.size(), 10000u);
+    EXPECT_EQ(text.substr(9998), u"ｶﾞ");
+    zenHanUtil::HanToZen(text);
+    EXPECT_EQ(text.size(), 5000u);
+}
+
+TEST(WindowsCandidateSort, IgnoresCaseAndDoesNotDependOnInputOrder) {
+    const std::vector<std::u16string> texts = {u"b", u"B", u"a", u"c", u"A", u"10", u"9", u"C"};
+    std::vector<std::u16string> first = texts;
+    edit::SortCandidates(first);
+    std::vector<std::u16string> second(texts.rbegin(), texts.rend());
+    edit::SortCandidates(second);
+    EXPECT_EQ(first, second);
+    // Compared as strings, not numbers; letters that differ only in case stand side by side.
+    ASSERT_EQ(first.size(), 8u);
+    EXPECT_EQ(first[0], u"10");
+    EXPECT_EQ(first[1], u"9");
+    auto rank = [&](const std::u16string& s) {
+        return std::find(first.begin(), first.end(), s) - first.begin();
+    };
+    for (const char16_t* letter : {u"a", u"b", u"c"}) {
+        std::u16string lower = letter;
+        std::u16string upper(1, static_cast<char16_t>(lower[0] - u'a' + u'A'));
+        EXPECT_EQ(std::abs(rank(lower) - rank(upper)), 1) << "letter " << char(lower[0]);
+    }
+    EXPECT_LT(rank(u"A"), rank(u"b"));
+    EXPECT_LT(rank(u"B"), rank(u"c"));
+}
+
+// The user's decimal separator, set through the regional settings for one test and put back.
+class DecimalSeparatorScope {
+public:
+    explicit DecimalSeparatorScope(const wchar_t* separator) {
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, m_saved, 8);
+        m_changed = SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator) != FALSE;
+    }
+    ~DecimalSeparatorScope() {
+        if (m_changed) {
+            SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, m_saved);
+        }
+    }
+    [[nodiscard]] bool changed() const { return m_changed; }
+
+private:
+    wchar_t m_saved[8] = L".";
+    bool m_changed = false;
+};
+
+struct ToleranceCase {
+    const wchar_t* separator;
+    const char16_t* text;
+    double expected;
+};
+
+TEST(WindowsTolerance, ReadsTheUsersDecimalSeparatorOrFallsBack) {
+    const ToleranceCase cases[] = {
+        {L".", u"0.25", 0.25}, {L".", u"2", 2.0},     {L".", u"-1.5", -1.5}, {L".", u".5", 0.5},
+        {L".", u"0,5", 0.1},   {L".", u"1,000", 0.1}, {L".", u" 0.5", 0.1},  {L".", u"0.5x", 0.1},
+        {L".", u"", 0.1},      {L".", u"-", 0.1},     {L".", u".", 0.1},     {L",", u"0,5", 0.5},
+        {L",", u"1.000", 0.1}, {L",", u"-2,25", -2.25},
+    };
+    for (const ToleranceCase& c : cases) {
+        DecimalSeparatorScope scope(c.separator);
+        ASSERT_TRUE(scope.changed());
+        EXPECT_DOUBLE_EQ(table::ParseTolerance(c.text), c.expected)
+            << "\"" << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text))
+            << "\" with separator " << char(c.separator[0]);
+    }
+}
+
+} // namespace
