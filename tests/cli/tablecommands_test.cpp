@@ -184,6 +184,61 @@ TEST_F(TableCommandsTest, ApplyWritesEditsErasuresAndNewTextsThatEzdxfReadsBack)
     EXPECT_NE(texts.find("7 @ 118,78"), std::string::npos) << texts;
 }
 
+// A Japanese drawing of release 2000 in code page ANSI_932, made by ezdxf: a closed polyline
+// frame, inner rules as lines, texts of several alignments, one empty cell.
+const char* kMakeCp932Table = R"(import sys, ezdxf
+doc = ezdxf.new("R2000")
+doc.encoding = "cp932"  # sets $DWGCODEPAGE to ANSI_932
+msp = doc.modelspace()
+msp.add_lwpolyline([(0, 0), (90, 0), (90, 30), (0, 30)], close=True)
+for y in (10, 20):
+    msp.add_line((0, y), (90, y))
+for x in (30, 60):
+    msp.add_line((x, 0), (x, 30))
+def text(value, x, y, align):
+    t = msp.add_text(value, dxfattribs={"height": 2.5})
+    t.set_pos((x, y), align=align)
+text("品番", 2, 23, "LEFT")
+text("名称", 45, 25, "MIDDLE_CENTER")
+text("数量", 88, 22, "RIGHT")
+text("髙-1", 15, 15, "MIDDLE")
+text("ボルト", 45, 12, "CENTER")
+text("12", 88, 12, "BOTTOM_RIGHT")
+text("髙-2", 2, 2, "LEFT")
+text("3", 88, 8, "TOP_RIGHT")
+doc.saveas(sys.argv[1])
+)";
+
+const char* kCheckCp932 = R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+raw = open(sys.argv[1], "rb").read()
+# 髙 has two codes in code page 932 (FBFC and EEE0): either one, but no \U+ escape.
+print("encoding", doc.encoding, "raw", "新①髙" in raw.decode("cp932"), b"\\U+" in raw)
+)";
+
+TEST_F(TableCommandsTest, JapaneseDrawingInCodePage932GoesThroughExtractAndApply) {
+    const fs::path japanese = dir / "cp932.dxf";
+    ezdxf(kMakeCp932Table, japanese);
+    CommandRun r = run(runExtract, {japanese.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "品番\t名称\t数量\r\n髙-1\tボルト\t12\r\n髙-2\t\t3\r\n");
+
+    // One edit with characters only code page 932 holds, one new text in the empty cell.
+    writeFile(dir / "edits.tsv", "新①髙\r\n\r\n髙-2\tワッシャー\r\n");
+    r = run(runApply, {japanese.string(), (dir / "edits.tsv").string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "[更新] 編集 = 1, 追加 = 1, 削除 = 0\n");
+    const std::string texts = ezdxf(kListTexts, japanese);
+    EXPECT_NE(texts.find("新①髙 @ 2,23"), std::string::npos) << texts;
+    // Copied from the column's centred text below the header, at its offset in its cell.
+    EXPECT_NE(texts.find("ワッシャー @ 45,2"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("3 @ 88,8"), std::string::npos) << texts;
+    EXPECT_EQ(ezdxf(kCheckCp932, japanese), "encoding cp932 raw True False\n");
+
+    r = run(runExtract, {japanese.string()});
+    EXPECT_EQ(r.out, "新①髙\t名称\t数量\r\n髙-1\tボルト\t12\r\n髙-2\tワッシャー\t3\r\n");
+}
+
 TEST_F(TableCommandsTest, ApplyExitsWithThreeWhenACellCannotBeWritten) {
     // Crossing the header row: its texts, the frame, the column rules and the rule below it.
     // The table then has one data row below the header, with no text to copy from.
