@@ -4,8 +4,8 @@
 #include "cadlink/com/comautomation.h"
 #include "cadlink/com/userwindows.h"
 #include "cli/command.h"
-#include "cli/tableoutput.h"
 #include "cli/tablecommands.h"
+#include "cli/tableoutput.h"
 #include "cli/utf8.h"
 
 #include <algorithm>

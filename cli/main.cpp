@@ -3,6 +3,10 @@
 #include "cli/tablecommands.h"
 #ifdef _WIN32
 #include "cli/cadcommands.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 #include <array>
@@ -48,6 +52,12 @@ void printUsage(std::ostream& os) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The output is the same bytes as elsewhere: rows of tab-separated text end in CR LF
+    // already, and a text stream would turn every LF into another CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty()) {
         printUsage(std::cerr);

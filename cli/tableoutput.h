@@ -28,8 +28,7 @@ public:
 
 // One object with the drawing's name, the log, the boundaries, the grid size and every data
 // cell's text and id.
-void writeJson(const app::TncadVNXForm& form, const std::u16string& drawingName,
-               std::ostream& out);
+void writeJson(const app::TncadVNXForm& form, const std::u16string& drawingName, std::ostream& out);
 // The data cells as clipboard text: TAB between cells, CR LF after every row.
 void writeTsv(const grid::StringGrid& g, std::ostream& out);
 // The edits file as UTF-16, a leading byte order mark dropped; throws UsageError when it can't

@@ -41,10 +41,10 @@ public:
     int colorNumber() const { return static_cast<int>(integerOr(62, 256)); }
     // The true colour (group 420) as 0xRRGGBB, or nothing when the entity has none.
     std::optional<std::uint32_t> trueColor() const;
-    // The extrusion direction (groups 210/220/230), (0, 0, 1) when absent. Points of
-    // planar entities (circles, arcs, polylines, texts) are in the coordinate system it
-    // defines.
-    Point3 extrusion() const { return point(210).value_or(Point3{0.0, 0.0, 1.0}); }
+    // The extrusion direction (groups 210/220/230, each defaulting to (0, 0, 1)'s part).
+    // Points of planar entities (circles, arcs, polylines, texts) are in the coordinate
+    // system it defines.
+    Point3 extrusion() const { return {realOr(210, 0.0), realOr(220, 0.0), realOr(230, 1.0)}; }
     // Calls visit(record) for each record that belongs to this entity (the VERTEX, ATTRIB
     // and SEQEND records after a POLYLINE or INSERT), in file order.
     template <class Visit>
@@ -108,7 +108,7 @@ void EntityView::forEachFollower(Visit visit) const {
     }
     const char* begin = nullptr;
     std::size_t line = 0;
-    auto emit = [&](const char* end) {
+    auto flush = [&](const char* end) {
         if (begin != nullptr) {
             visit(EntityView(std::string_view(begin, static_cast<std::size_t>(end - begin)), line,
                              *m_fileName, *m_codec));
@@ -116,12 +116,12 @@ void EntityView::forEachFollower(Visit visit) const {
     };
     while (reader.next(pair)) {
         if (pair.code == 0) {
-            emit(pair.begin);
+            flush(pair.begin);
             begin = pair.begin;
             line = pair.line;
         }
     }
-    emit(m_bytes.data() + m_bytes.size());
+    flush(m_bytes.data() + m_bytes.size());
 }
 
 } // namespace drawing

@@ -2,9 +2,8 @@
 
 #include "edit/candidatelist.h"
 
-#include <windows.h>
-
 #include <algorithm>
+#include <windows.h>
 
 namespace edit {
 

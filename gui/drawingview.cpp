@@ -48,9 +48,9 @@ QTransform rotation(double degrees) {
 // The CAD's 256-colour palette: 1..9 fixed colours, 10..249 twenty-four hues in ten shades,
 // 250..255 greys.
 QRgb paletteColor(int index) {
-    static const QRgb fixed[10] = {qRgb(0, 0, 0),       qRgb(255, 0, 0),    qRgb(255, 255, 0),
-                                   qRgb(0, 255, 0),     qRgb(0, 255, 255),  qRgb(0, 0, 255),
-                                   qRgb(255, 0, 255),   qRgb(255, 255, 255), qRgb(128, 128, 128),
+    static const QRgb fixed[10] = {qRgb(0, 0, 0),      qRgb(255, 0, 0),     qRgb(255, 255, 0),
+                                   qRgb(0, 255, 0),    qRgb(0, 255, 255),   qRgb(0, 0, 255),
+                                   qRgb(255, 0, 255),  qRgb(255, 255, 255), qRgb(128, 128, 128),
                                    qRgb(192, 192, 192)};
     if (index >= 0 && index < 10) {
         return fixed[index];
@@ -189,9 +189,8 @@ void appendBulge(std::vector<QPointF>& out, QPointF a, QPointF b, double bulge) 
     const double sweep = 4.0 * std::atan(bulge);
     const double radius = std::hypot(a.x() - center.x(), a.y() - center.y());
     const double start = std::atan2(a.y() - center.y(), a.x() - center.x());
-    const int segments =
-        std::max(2, static_cast<int>(std::ceil(std::abs(sweep) / (2 * std::numbers::pi) *
-                                               kCircleSegments)));
+    const int segments = std::max(
+        2, static_cast<int>(std::ceil(std::abs(sweep) / (2 * std::numbers::pi) * kCircleSegments)));
     for (int i = 1; i < segments; ++i) {
         const double angle = start + sweep * i / segments;
         out.emplace_back(center.x() + radius * std::cos(angle),
@@ -201,8 +200,8 @@ void appendBulge(std::vector<QPointF>& out, QPointF a, QPointF b, double bulge) 
 }
 
 std::vector<QPointF> arcPoints(QPointF center, double radius, double startDeg, double sweepDeg) {
-    const int segments = std::max(
-        4, static_cast<int>(std::ceil(std::abs(sweepDeg) / 360.0 * kCircleSegments)));
+    const int segments =
+        std::max(4, static_cast<int>(std::ceil(std::abs(sweepDeg) / 360.0 * kCircleSegments)));
     std::vector<QPointF> points;
     points.reserve(static_cast<std::size_t>(segments) + 1);
     for (int i = 0; i <= segments; ++i) {
@@ -243,7 +242,8 @@ public:
                 ++m_view.m_skipped;
                 return;
             }
-            item.strokeCount = static_cast<std::uint32_t>(m_view.m_strokes.size()) - item.firstStroke;
+            item.strokeCount =
+                static_cast<std::uint32_t>(m_view.m_strokes.size()) - item.firstStroke;
             item.labelCount = static_cast<std::uint32_t>(m_view.m_labels.size()) - item.firstLabel;
             if (!m_box.valid) {
                 return; // nothing drawn: nothing to see or pick
@@ -332,8 +332,7 @@ private:
         m_box.add(boxOf(m_view.labelBox(m_view.m_labels.back()).boundingRect()));
     }
 
-    void text(const drawing::TextView& t, std::uint32_t color, const Context& ctx,
-              bool attribute) {
+    void text(const drawing::TextView& t, std::uint32_t color, const Context& ctx, bool attribute) {
         const QString value = displayText(t.value());
         const double height = t.height() > 0 ? t.height() : 2.5;
         double k = height / m_view.m_capHeight;
@@ -384,10 +383,10 @@ private:
         }
         const int flags = t.generationFlags();
         const QTransform mirror = scaling((flags & 2) ? -1 : 1, (flags & 4) ? -1 : 1);
-        const QTransform toDrawing =
-            translation(-anchorInFont.x(), -anchorInFont.y()) * scaling(widthFactor * k, -k) *
-            shear * mirror * rotation(angle) * translation(anchor.x(), anchor.y()) *
-            (attribute ? QTransform() : objectSystem(t)) * ctx.toWorld;
+        const QTransform toDrawing = translation(-anchorInFont.x(), -anchorInFont.y()) *
+                                     scaling(widthFactor * k, -k) * shear * mirror *
+                                     rotation(angle) * translation(anchor.x(), anchor.y()) *
+                                     (attribute ? QTransform() : objectSystem(t)) * ctx.toWorld;
         label(value, toDrawing, color);
     }
 
@@ -445,7 +444,8 @@ private:
     }
 
     void add(const drawing::EntityView& e, const Context& ctx) {
-        if (const auto* layer = layerOf(e, ctx); layer != nullptr && (layer->off || layer->frozen)) {
+        if (const auto* layer = layerOf(e, ctx);
+            layer != nullptr && (layer->off || layer->frozen)) {
             return;
         }
         if (e.integerOr(60, 0) != 0) {
@@ -460,9 +460,10 @@ private:
             const drawing::PolylineView poly(e);
             const std::vector<drawing::Point3> vertices = poly.vertices();
             const std::vector<double> bulges = poly.bulges();
-            polyline(vertices.size(), [&](std::size_t i) { return xy(vertices[i]); },
-                     [&](std::size_t i) { return bulges[i]; }, poly.isClosed(), color,
-                     objectSystem(e) * ctx.toWorld);
+            polyline(
+                vertices.size(), [&](std::size_t i) { return xy(vertices[i]); },
+                [&](std::size_t i) { return bulges[i]; }, poly.isClosed(), color,
+                objectSystem(e) * ctx.toWorld);
         } else if (type == "POLYLINE") {
             const drawing::Polyline2dView poly(e);
             const auto vertices = poly.vertices();
@@ -474,10 +475,10 @@ private:
                 return;
             }
             const bool is3d = (e.integerOr(70, 0) & 8) != 0;
-            polyline(vertices.size(), [&](std::size_t i) { return xy(vertices[i].point); },
-                     [&](std::size_t i) { return is3d ? 0.0 : vertices[i].bulge; },
-                     poly.isClosed(), color,
-                     (is3d ? QTransform() : objectSystem(e)) * ctx.toWorld);
+            polyline(
+                vertices.size(), [&](std::size_t i) { return xy(vertices[i].point); },
+                [&](std::size_t i) { return is3d ? 0.0 : vertices[i].bulge; }, poly.isClosed(),
+                color, (is3d ? QTransform() : objectSystem(e)) * ctx.toWorld);
         } else if (type == "CIRCLE") {
             const drawing::CircleView circle(e);
             auto points = arcPoints(xy(circle.center()), circle.radius(), 0, 360);
@@ -489,8 +490,8 @@ private:
             if (sweep <= 0) {
                 sweep += 360.0;
             }
-            stroke(arcPoints(xy(arc.center()), arc.radius(), arc.startAngle(), sweep), false,
-                   color, objectSystem(e) * ctx.toWorld);
+            stroke(arcPoints(xy(arc.center()), arc.radius(), arc.startAngle(), sweep), false, color,
+                   objectSystem(e) * ctx.toWorld);
         } else if (type == "TEXT") {
             text(drawing::TextView(e), color, ctx, false);
         } else if (type == "MTEXT") {
@@ -503,8 +504,8 @@ private:
     }
 
     template <class Vertex, class Bulge>
-    void polyline(std::size_t count, Vertex vertex, Bulge bulge, bool closed,
-                  std::uint32_t color, const QTransform& toWorld) {
+    void polyline(std::size_t count, Vertex vertex, Bulge bulge, bool closed, std::uint32_t color,
+                  const QTransform& toWorld) {
         if (count == 0) {
             return;
         }
@@ -579,6 +580,10 @@ void DrawingView::build() {
 }
 
 void DrawingView::buildIndex() {
+    m_itemOfEntity.assign(m_document != nullptr ? m_document->entityCount() : 0, kNoItem);
+    for (std::uint32_t i = 0; i < m_items.size(); ++i) {
+        m_itemOfEntity[m_items[i].id] = i;
+    }
     m_cells.clear();
     m_large.clear();
     m_seen.assign(m_items.size(), 0);
@@ -600,14 +605,14 @@ void DrawingView::buildIndex() {
     m_cells.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows), {});
     for (std::uint32_t i = 0; i < m_items.size(); ++i) {
         const QRectF& b = m_items[i].bounds;
-        const int c0 = std::clamp(static_cast<int>((b.left() - m_gridArea.left()) / m_cellWidth),
-                                  0, m_columns - 1);
+        const int c0 = std::clamp(static_cast<int>((b.left() - m_gridArea.left()) / m_cellWidth), 0,
+                                  m_columns - 1);
         const int c1 = std::clamp(static_cast<int>((b.right() - m_gridArea.left()) / m_cellWidth),
                                   0, m_columns - 1);
         const int r0 = std::clamp(static_cast<int>((b.top() - m_gridArea.top()) / m_cellHeight), 0,
                                   m_rows - 1);
-        const int r1 = std::clamp(
-            static_cast<int>((b.bottom() - m_gridArea.top()) / m_cellHeight), 0, m_rows - 1);
+        const int r1 = std::clamp(static_cast<int>((b.bottom() - m_gridArea.top()) / m_cellHeight),
+                                  0, m_rows - 1);
         if (static_cast<long>(c1 - c0 + 1) * (r1 - r0 + 1) > 64) {
             m_large.push_back(i);
             continue;
@@ -644,10 +649,10 @@ std::vector<std::uint32_t> DrawingView::visibleItems(const QRectF& area) const {
     }
     const int c0 = std::clamp(static_cast<int>((area.left() - m_gridArea.left()) / m_cellWidth), 0,
                               m_columns - 1);
-    const int c1 = std::clamp(static_cast<int>((area.right() - m_gridArea.left()) / m_cellWidth),
-                              0, m_columns - 1);
-    const int r0 = std::clamp(static_cast<int>((area.top() - m_gridArea.top()) / m_cellHeight), 0,
-                              m_rows - 1);
+    const int c1 = std::clamp(static_cast<int>((area.right() - m_gridArea.left()) / m_cellWidth), 0,
+                              m_columns - 1);
+    const int r0 =
+        std::clamp(static_cast<int>((area.top() - m_gridArea.top()) / m_cellHeight), 0, m_rows - 1);
     const int r1 = std::clamp(static_cast<int>((area.bottom() - m_gridArea.top()) / m_cellHeight),
                               0, m_rows - 1);
     for (int r = r0; r <= r1; ++r) {
@@ -742,16 +747,8 @@ QPointF DrawingView::toWidget(QPointF p) const {
 }
 
 std::optional<std::size_t> DrawingView::itemIndexOf(drawing::EntityId id) const {
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), id,
-                                     [](const Item& item, drawing::EntityId v) { return item.id < v; });
-    if (it != m_items.end() && it->id == id) {
-        return static_cast<std::size_t>(it - m_items.begin());
-    }
-    // Copies come after their sources, out of id order: look through the rest.
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].id == id) {
-            return i;
-        }
+    if (id < m_itemOfEntity.size() && m_itemOfEntity[id] != kNoItem) {
+        return m_itemOfEntity[id];
     }
     return std::nullopt;
 }
@@ -788,8 +785,8 @@ std::optional<drawing::EntityId> DrawingView::entityAt(QPointF widgetPoint, cons
                 distance = 0.0;
             } else {
                 for (qsizetype i = 0; i < box.size(); ++i) {
-                    distance = std::min(distance,
-                                        segmentDistance(p, box[i], box[(i + 1) % box.size()]));
+                    distance =
+                        std::min(distance, segmentDistance(p, box[i], box[(i + 1) % box.size()]));
                 }
             }
         }
@@ -804,7 +801,8 @@ std::optional<drawing::EntityId> DrawingView::entityAt(QPointF widgetPoint, cons
 std::vector<drawing::EntityId> DrawingView::entitiesIn(const QRectF& drawingRect, bool crossing,
                                                        const Offered& offered) const {
     const QRectF rect = drawingRect.normalized();
-    const drawing::PickRect pickRect({rect.left(), rect.top(), 0}, {rect.right(), rect.bottom(), 0});
+    const drawing::PickRect pickRect({rect.left(), rect.top(), 0},
+                                     {rect.right(), rect.bottom(), 0});
     const QPolygonF rectPolygon(rect);
     std::vector<drawing::EntityId> picked;
     for (const std::uint32_t index : visibleItems(rect)) {
@@ -1026,7 +1024,8 @@ void DrawingView::paintEvent(QPaintEvent*) {
 }
 
 void DrawingView::resizeEvent(QResizeEvent*) {
-    invalidate();
+    // A paint renders anew when the picture's size no longer fits the view.
+    update();
 }
 
 void DrawingView::wheelEvent(QWheelEvent* event) {
@@ -1052,8 +1051,8 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
     Q_EMIT pointerMoved(toDrawing(event->position()));
     if (m_panFrom) {
         const QPointF moved = event->position() - *m_panFrom;
-        m_center = QPointF(m_panCenter.x() - moved.x() / m_scale,
-                           m_panCenter.y() + moved.y() / m_scale);
+        m_center =
+            QPointF(m_panCenter.x() - moved.x() / m_scale, m_panCenter.y() + moved.y() / m_scale);
         update();
         event->accept();
         return;

@@ -158,6 +158,9 @@ private:
     double m_cellHeight = 1.0;
     std::vector<std::vector<std::uint32_t>> m_cells;
     std::vector<std::uint32_t> m_large;
+    // The item of each entity id, kNoItem for entities with nothing drawn.
+    static constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> m_itemOfEntity;
     mutable std::vector<std::uint32_t> m_seen;
     mutable std::uint32_t m_stamp = 0;
 

@@ -24,106 +24,32 @@ namespace gui {
 
 namespace {
 
-// The window link knows a CAD's main window by a title that begins "AutoCAD " and a class
-// name that begins "AfxMDIFrame"; the drawing window plays that window, so it answers to
-// both.
-constexpr char16_t kTitlePrefix[] = u"AutoCAD ";
-constexpr char16_t kClassName[] = u"AfxMDIFrameVerinoxDrawing";
-constexpr char16_t kCancelCharacter = u'\x0003';
 // A press that moves fewer pixels than this is a click, not a drag.
 constexpr double kDragThreshold = 4.0;
 // How often the window looks whether the drawing was edited through automation.
 constexpr int kPollMilliseconds = 250;
 constexpr char kLastFolderKey[] = "drawingWindow/lastFolder";
 
+// The user's settings of the drawing window, apart from the tool's own settings file, which
+// holds only the main window's.
+QSettings userSettings() {
+    return QSettings(QStringLiteral("Verinox"), QStringLiteral("verinox"));
+}
+
 QString fromPath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
+    return QString::fromStdU16String(path.u16string());
 }
 
 std::filesystem::path toPath(const QString& path) {
-    return std::filesystem::path(path.toStdString());
+    return std::filesystem::path(path.toStdU16String());
 }
 
 } // namespace
 
-// --- DrawingWindowSystem -----------------------------------------------------------------------
-
-DrawingWindowSystem::DrawingWindowSystem(DrawingWindow& window)
-    : m_window(&window),
-      m_handle(static_cast<cadlink::WindowHandle>(reinterpret_cast<std::uintptr_t>(&window))) {}
-
-cadlink::WindowHandle DrawingWindowSystem::Handle() const {
-    return m_handle;
-}
-
-DrawingWindow* DrawingWindowSystem::live(cadlink::WindowHandle window) const {
-    return (window == m_handle && !m_window.isNull()) ? m_window.data() : nullptr;
-}
-
-void DrawingWindowSystem::EnumTopLevelWindows(
-    const std::function<bool(cadlink::WindowHandle)>& visit) {
-    if (!m_window.isNull()) {
-        visit(m_handle);
-    }
-}
-
-std::u16string DrawingWindowSystem::WindowTitle(cadlink::WindowHandle window) {
-    DrawingWindow* w = live(window);
-    return w ? std::u16string(kTitlePrefix) + w->windowTitle().toStdU16String() : std::u16string();
-}
-
-std::u16string DrawingWindowSystem::WindowClassName(cadlink::WindowHandle window) {
-    return live(window) ? std::u16string(kClassName) : std::u16string();
-}
-
-bool DrawingWindowSystem::IsWindow(cadlink::WindowHandle window) {
-    return live(window) != nullptr;
-}
-
-void DrawingWindowSystem::SendCopyData(cadlink::WindowHandle window, const cadlink::CopyData& data,
-                                       std::chrono::milliseconds) {
-    DrawingWindow* w = live(window);
-    if (w == nullptr || data.dwData != 1 || data.lpData == nullptr) {
-        return;
-    }
-    const std::size_t units = data.cbData / sizeof(char16_t);
-    std::u16string command(units, u'\0');
-    std::copy_n(static_cast<const char16_t*>(data.lpData), units, command.begin());
-    // The window handles the message before the send returns, as the CAD's window does.
-    if (command.find(kCancelCharacter) != std::u16string::npos) {
-        w->CancelPick();
-    }
-}
-
-void DrawingWindowSystem::PostNullMessage(cadlink::WindowHandle) {
-    // The null message only wakes a message loop; ours runs on.
-}
-
-bool DrawingWindowSystem::IsMinimized(cadlink::WindowHandle window) {
-    DrawingWindow* w = live(window);
-    return w != nullptr && w->isMinimized();
-}
-
-void DrawingWindowSystem::RestoreMinimized(cadlink::WindowHandle window) {
-    if (DrawingWindow* w = live(window)) {
-        w->showNormal();
-    }
-}
-
-void DrawingWindowSystem::BringToForeground(cadlink::WindowHandle window) {
-    if (DrawingWindow* w = live(window)) {
-        if (!w->isVisible()) {
-            w->show();
-        }
-        w->raise();
-        w->activateWindow();
-    }
-}
-
 // --- DrawingWindow -----------------------------------------------------------------------------
 
 DrawingWindow::DrawingWindow(cadlink::dxf::DrawingSession& session, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_windows(*this) {
+    : QMainWindow(parent), m_session(session) {
     m_view = new DrawingView(this);
     setCentralWidget(m_view);
     m_view->installEventFilter(this);
@@ -154,8 +80,8 @@ void DrawingWindow::buildMenus() {
     m_open->setShortcut(QKeySequence::Open);
     m_save = file->addAction(QStringLiteral("上書き保存(&S)"), this, [this] { Save(); });
     m_save->setShortcut(QKeySequence::Save);
-    m_saveAs = file->addAction(QStringLiteral("名前を付けて保存(&A)..."), this,
-                               [this] { SaveAs(); });
+    m_saveAs =
+        file->addAction(QStringLiteral("名前を付けて保存(&A)..."), this, [this] { SaveAs(); });
     file->addSeparator();
     file->addAction(QStringLiteral("閉じる(&C)"), this, &QWidget::close);
 
@@ -173,8 +99,8 @@ void DrawingWindow::ShowSessionDrawing() {
     m_view->setDocument(document);
     m_builtRevision = m_savedRevision = m_seenRevision = document ? document->revision() : 0;
     if (m_view->skippedCount() > 0) {
-        statusBar()->showMessage(QStringLiteral("読めない図形 %1 個を表示していません")
-                                     .arg(m_view->skippedCount()));
+        statusBar()->showMessage(
+            QStringLiteral("読めない図形 %1 個を表示していません").arg(m_view->skippedCount()));
     }
     refreshTitle();
 }
@@ -226,9 +152,8 @@ void DrawingWindow::rebuildView() {
 }
 
 void DrawingWindow::showPointer(QPointF p) {
-    m_coordinates->setText(QStringLiteral("X = %1  Y = %2")
-                               .arg(p.x(), 0, 'f', 3)
-                               .arg(p.y(), 0, 'f', 3));
+    m_coordinates->setText(
+        QStringLiteral("X = %1  Y = %2").arg(p.x(), 0, 'f', 3).arg(p.y(), 0, 'f', 3));
 }
 
 // --- files -------------------------------------------------------------------------------------
@@ -250,12 +175,12 @@ void DrawingWindow::showError(const QString& what, const QString& file, const QS
 }
 
 QString DrawingWindow::LastFolder() const {
-    const QString folder = QSettings().value(kLastFolderKey).toString();
+    const QString folder = userSettings().value(kLastFolderKey).toString();
     return (!folder.isEmpty() && QFileInfo(folder).isDir()) ? folder : QDir::homePath();
 }
 
 void DrawingWindow::rememberFolder(const QString& path) {
-    QSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
+    userSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
 }
 
 QString DrawingWindow::chooseFile(bool forSaving) {
@@ -298,10 +223,14 @@ bool DrawingWindow::Open() {
         return false;
     }
     const QString path = chooseFile(false);
-    return !path.isEmpty() && OpenFile(path);
+    return !path.isEmpty() && openPath(path);
 }
 
 bool DrawingWindow::OpenFile(const QString& path) {
+    return !m_pick && MaybeKeepChanges() && openPath(path);
+}
+
+bool DrawingWindow::openPath(const QString& path) {
     if (m_pick) {
         return false; // the pick looks at the open drawing
     }
@@ -404,11 +333,7 @@ std::vector<drawing::EntityId> DrawingWindow::PickEntities(const drawing::Docume
     m_view->setPrompt(prompt);
     statusBar()->showMessage(prompt);
     refreshTitle();
-    if (!isVisible()) {
-        show();
-    }
-    raise();
-    activateWindow();
+    BringToForeground();
     m_view->setFocus();
 
     loop.exec();
@@ -433,6 +358,22 @@ void DrawingWindow::CancelPick() {
 
 void DrawingWindow::FinishPick() {
     endPick(false);
+}
+
+bool DrawingWindow::IsMinimized() {
+    return isMinimized();
+}
+
+void DrawingWindow::RestoreMinimized() {
+    showNormal();
+}
+
+void DrawingWindow::BringToForeground() {
+    if (!isVisible()) {
+        show();
+    }
+    raise();
+    activateWindow();
 }
 
 void DrawingWindow::endPick(bool cancelled) {

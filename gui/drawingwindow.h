@@ -1,11 +1,10 @@
 #pragma once
 
 #include "cadlink/dxf/drawingsession.h"
-#include "cadlink/windowsystem.h"
+#include "cadlink/dxf/sessionwindows.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -20,36 +19,6 @@ class QTimer;
 namespace gui {
 
 class DrawingView;
-class DrawingWindow;
-
-// The desktop as the window link sees it when the CAD is the drawing window: one top-level
-// window, which answers to the title and class name the link looks for in a CAD's main
-// window, and takes the link's command message. The cancel character U+0003 ends a pick in
-// progress, as it ends a running command in the CAD.
-class DrawingWindowSystem : public cadlink::WindowSystem {
-public:
-    explicit DrawingWindowSystem(DrawingWindow& window);
-
-    // The handle the drawing window goes by.
-    [[nodiscard]] cadlink::WindowHandle Handle() const;
-
-    void EnumTopLevelWindows(const std::function<bool(cadlink::WindowHandle)>& visit) override;
-    std::u16string WindowTitle(cadlink::WindowHandle window) override;
-    std::u16string WindowClassName(cadlink::WindowHandle window) override;
-    bool IsWindow(cadlink::WindowHandle window) override;
-    void SendCopyData(cadlink::WindowHandle window, const cadlink::CopyData& data,
-                      std::chrono::milliseconds timeout) override;
-    void PostNullMessage(cadlink::WindowHandle window) override;
-    bool IsMinimized(cadlink::WindowHandle window) override;
-    void RestoreMinimized(cadlink::WindowHandle window) override;
-    void BringToForeground(cadlink::WindowHandle window) override;
-
-private:
-    DrawingWindow* live(cadlink::WindowHandle window) const;
-
-    QPointer<DrawingWindow> m_window;
-    cadlink::WindowHandle m_handle;
-};
 
 // The CAD's window for a DXF drawing session: it shows the session's drawing, is where the
 // user picks on screen when the tool asks (PickEntities), and opens and saves drawing files.
@@ -59,7 +28,12 @@ private:
 // touching); with Shift held, entities leave the pick instead; Enter, Space or a right click
 // ends the pick, Esc cancels it (nothing picked). Only entities the filter lets through are
 // offered.
-class DrawingWindow : public QMainWindow, public cadlink::dxf::PickProvider {
+//
+// To the window link the window is the session's drawing window (cadlink::dxf::SessionWindows,
+// which this window serves as its control): the cancel command ends a pick in progress.
+class DrawingWindow : public QMainWindow,
+                      public cadlink::dxf::PickProvider,
+                      public cadlink::dxf::DrawingWindowControl {
     Q_OBJECT
 public:
     static constexpr char16_t kPrompt[] = u"オブジェクトを選択:";
@@ -72,8 +46,6 @@ public:
     DrawingWindow& operator=(const DrawingWindow&) = delete;
 
     [[nodiscard]] DrawingView& View() { return *m_view; }
-    [[nodiscard]] cadlink::WindowSystem& Windows() { return m_windows; }
-    [[nodiscard]] cadlink::WindowHandle Handle() const { return m_windows.Handle(); }
 
     // Shows what the session holds now (after the session opened or closed a drawing
     // elsewhere).
@@ -96,10 +68,15 @@ public:
     std::vector<drawing::EntityId> PickEntities(const drawing::Document& document,
                                                 const drawing::TypeFilter& filter) override;
     [[nodiscard]] bool Picking() const { return m_pick.has_value(); }
-    // Ends a pick in progress with nothing picked (Esc, the cancel command, closing).
-    void CancelPick();
     // Ends a pick in progress with what was picked so far.
     void FinishPick();
+
+    // DrawingWindowControl. CancelPick ends a pick in progress with nothing picked (Esc,
+    // the cancel command, closing the window).
+    void CancelPick() override;
+    bool IsMinimized() override;
+    void RestoreMinimized() override;
+    void BringToForeground() override;
 
     // When set, message boxes are handed to the hook instead of being shown; it returns the
     // button chosen (a test answers them).
@@ -127,6 +104,7 @@ private:
         bool dragging = false;
     };
 
+    bool openPath(const QString& path);
     void buildMenus();
     void refreshTitle();
     void pollDocument();
@@ -143,7 +121,6 @@ private:
     void showPointer(QPointF drawingPoint);
 
     cadlink::dxf::DrawingSession& m_session;
-    DrawingWindowSystem m_windows;
     DrawingView* m_view = nullptr;
     QLabel* m_coordinates = nullptr;
     QAction* m_open = nullptr;

@@ -42,7 +42,8 @@ bool installed(const QString& family) {
 
 void InstallFontSubstitutions() {
     const QStringList gothic = installedOf(fixedPitchJapanese());
-    for (const QString& name : {QString::fromStdU16String(kMsGothic), QStringLiteral("MS Gothic")}) {
+    for (const QString& name :
+         {QString::fromStdU16String(kMsGothic), QStringLiteral("MS Gothic")}) {
         if (!gothic.isEmpty() && !installed(name)) {
             QFont::insertSubstitutions(name, gothic);
         }

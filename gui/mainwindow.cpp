@@ -22,7 +22,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -75,6 +77,24 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, QRect place,
     box->setGeometry(place);
     return box;
 }
+
+// Check boxes drawn as on the desktop they were designed for: a 13-pixel box and a 3-pixel gap
+// before the caption, so that the captions fit the designed widths.
+class CompactCheckBoxStyle : public QProxyStyle {
+public:
+    [[nodiscard]] int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                                  const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+            return 13;
+        case PM_CheckBoxLabelSpacing:
+            return 3;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
 
 app::MouseButton toFormButton(Qt::MouseButton button) {
     switch (button) {
@@ -196,6 +216,12 @@ void MainWindow::buildControls() {
     m_checkBox2 = makeCheckBox(m_panel1, "CheckBox2", {8, 8, 64, 17}, m_form.CheckBox2.Caption);
     m_checkBox3 = makeCheckBox(m_panel1, "CheckBox3", {78, 4, 66, 25}, m_form.CheckBox3.Caption);
     m_checkBox4 = makeCheckBox(m_panel1, "CheckBox4", {142, 8, 58, 17}, m_form.CheckBox4.Caption);
+    // Created after the boxes, so destroyed after them (children go in the order they came).
+    auto* checkStyle = new CompactCheckBoxStyle;
+    checkStyle->setParent(this);
+    for (QCheckBox* box : {m_checkBox2, m_checkBox3, m_checkBox4}) {
+        box->setStyle(checkStyle);
+    }
     m_label1 = new QLabel(QStringLiteral("許容"), m_panel1);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setGeometry(200, 9, 24, 13);
@@ -557,12 +583,30 @@ void MainWindow::RunHandler(const std::function<void()>& handler) {
 // --- app::FormHost ------------------------------------------------------------------------
 
 void MainWindow::ProcessMessages() {
+    // The long loops call this after every item, up to millions of times a command. Asking the
+    // event loop costs microseconds even when nothing is pending; a few milliseconds between
+    // two looks keep the window as responsive and cost the loop a clock read.
+    if (m_lastPump.isValid() && m_lastPump.elapsed() < kPumpIntervalMs) {
+        return;
+    }
     QCoreApplication::processEvents();
+    m_lastPump.start();
 }
 
 void MainWindow::ShowMessage(const std::u16string& text) {
     QMessageBox box(QMessageBox::NoIcon, messageTitle(), toQString(text), QMessageBox::Ok, this);
     showMessageBox(box);
+}
+
+int MainWindow::execModal(QDialog& dialog) {
+    // When the dialog closes, the keys go back to where they went before, usually the grid.
+    const QPointer<QWidget> previous = QApplication::focusWidget();
+    const int result = dialog.exec();
+    if (previous != nullptr && previous->isVisible()) {
+        activateWindow();
+        previous->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return result;
 }
 
 void MainWindow::showMessageBox(QMessageBox& box) {
@@ -651,7 +695,7 @@ std::optional<int> MainWindow::ShowCandidateList(const std::vector<std::u16strin
     list->setCurrentRow(items.empty() ? -1 : 0);
     popup.move(topLeft.x, topLeft.y);
     list->setFocus();
-    const int result = popup.exec();
+    const int result = execModal(popup);
     if (result != QDialog::Accepted || list->currentRow() < 0) {
         return std::nullopt;
     }
@@ -664,7 +708,7 @@ bool MainWindow::ShowReplaceDialog(app::TnTextTikanFormState& dialog) {
     form.Edit2()->setText(toQString(dialog.Edit2));
     form.CheckBox1()->setChecked(dialog.CheckBox1);
     form.Edit1()->setFocus();
-    const int result = form.exec();
+    const int result = execModal(form);
     dialog.Edit1 = form.Edit1()->text().toStdU16String();
     dialog.Edit2 = form.Edit2()->text().toStdU16String();
     dialog.CheckBox1 = form.CheckBox1()->isChecked();

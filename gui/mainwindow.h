@@ -3,6 +3,7 @@
 #include "app/formhost.h"
 #include "app/tncadvnxform.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -100,11 +102,15 @@ private:
     void refreshLog();
     void layoutAnchored();
     void showMessageBox(QMessageBox& box);
+    // Runs a dialog modally and gives the keyboard focus back afterwards.
+    int execModal(QDialog& dialog);
     void stepSpinner(app::UpDownState& spinner, QLineEdit* buddy, std::u16string& buddyText,
                      int delta, void (app::TncadVNXForm::*click)());
 
     class GridCellCanvas;
 
+    static constexpr qint64 kPumpIntervalMs = 5;
+    QElapsedTimer m_lastPump;
     std::unique_ptr<GridCellCanvas> m_canvas;
     app::TncadVNXForm m_form{*this};
     QString m_settingsPath;

@@ -1,7 +1,13 @@
-// The drawing headers come before any Qt header (see CadAttachment).
+// The CAD headers come before any Qt header (see CadAttachment).
 // clang-format off
-#include "cadlink/dxf/drawingsession.h"
 #include "cadlink/nowindows.h"
+#if VERINOX_WITH_DXF
+#include "cadlink/dxf/drawingsession.h"
+#endif
+#ifdef _WIN32
+#include "cadlink/com/comautomation.h"
+#include "cadlink/com/userwindows.h"
+#endif
 #include "gui/startup.h"
 // clang-format on
 
@@ -18,11 +24,27 @@
 namespace gui {
 
 struct CadAttachment {
+#ifdef _WIN32
+    // On Windows "取得" and "更新" talk to the running CAD, whose windows are the desktop's.
+    cadlink::com::ComCadServer running;
+    cadlink::com::UserWindows desktop;
+#endif
+#if VERINOX_WITH_DXF
     cadlink::dxf::DrawingSession session;
-    // The CAD's windows are the tool's own: there is no other program's window to find.
-    cadlink::NoWindows windows;
     std::unique_ptr<cadlink::dxf::PickProvider> pick;
+#endif
+    // A drawing session's CAD windows are the tool's own: no other program's window to find.
+    cadlink::NoWindows noWindows;
 };
+
+namespace {
+
+void log(ToolWindows& windows, const QString& line) {
+    windows.main->Form().Log(line.toStdU16String());
+    std::fprintf(stderr, "verinox: %s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
 
 ToolWindows::ToolWindows() = default;
 ToolWindows::~ToolWindows() = default;
@@ -36,9 +58,15 @@ ToolWindows CreateToolWindows(const QString& settingsPath) {
     windows.replace = new TnTextTikanForm(windows.main.get());
     windows.candidates = new TInputListForm(windows.main.get());
     windows.main->SetDialogs(windows.replace, windows.candidates);
+#ifdef _WIN32
+    windows.main->Form().AttachCad(windows.cad->running, windows.cad->desktop);
+#elif VERINOX_WITH_DXF
     AttachDrawingSession(windows, nullptr);
+#endif
     return windows;
 }
+
+#if VERINOX_WITH_DXF
 
 cadlink::dxf::DrawingSession& Session(ToolWindows& windows) {
     return windows.cad->session;
@@ -48,28 +76,34 @@ void AttachDrawingSession(ToolWindows& windows, std::unique_ptr<cadlink::dxf::Pi
     CadAttachment& cad = *windows.cad;
     cad.session.SetPickProvider(pick.get());
     cad.pick = std::move(pick);
-    windows.main->Form().AttachCad(cad.session, cad.windows);
+    windows.main->Form().AttachCad(cad.session, cad.noWindows);
 }
 
 bool OpenDrawing(ToolWindows& windows, const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
-    QString failure;
     if (!QFileInfo(path).isFile()) {
-        failure = QStringLiteral("図面が見つかりません: %1").arg(shown);
-    } else {
-        try {
-            windows.cad->session.Open(std::filesystem::path(path.toStdU16String()));
-        } catch (const std::exception& e) {
-            failure = QStringLiteral("図面 %1 を開けません: %2").arg(shown, QString::fromUtf8(e.what()));
-        }
+        log(windows, QStringLiteral("図面が見つかりません: %1").arg(shown));
+        return false;
     }
-    if (!failure.isEmpty()) {
-        windows.main->Form().Log(failure.toStdU16String());
-        std::fprintf(stderr, "verinox: %s\n", failure.toLocal8Bit().constData());
+    try {
+        windows.cad->session.Open(std::filesystem::path(path.toStdU16String()));
+    } catch (const std::exception& e) {
+        log(windows,
+            QStringLiteral("図面 %1 を開けません: %2").arg(shown, QString::fromUtf8(e.what())));
         return false;
     }
     AttachDrawingSession(windows, std::make_unique<cadlink::dxf::RectanglePick>());
     return true;
 }
+
+#else
+
+bool OpenDrawing(ToolWindows& windows, const QString& path) {
+    log(windows, QStringLiteral("図面 %1 を開けません: この版は DXF の図面を読めません。")
+                     .arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+#endif
 
 } // namespace gui

@@ -35,11 +35,12 @@ struct ToolWindows {
     TInputListForm* candidates = nullptr;
 };
 
-// settingsPath as MainWindow takes it (empty for the default place). The main window's form is
-// attached to a drawing session without a drawing: "取得" finds no running CAD until a drawing
-// is opened.
+// settingsPath as MainWindow takes it (empty for the default place). On Windows the main
+// window's form is attached to the running CAD through COM automation; elsewhere to a drawing
+// session without a drawing, so that "取得" finds no running CAD until a drawing is opened.
 [[nodiscard]] ToolWindows CreateToolWindows(const QString& settingsPath = {});
 
+#if VERINOX_WITH_DXF
 // The tool's drawing session.
 [[nodiscard]] cadlink::dxf::DrawingSession& Session(ToolWindows& windows);
 
@@ -47,11 +48,12 @@ struct ToolWindows {
 // answer the session's on-screen picks (null: a pick fails and "取得" reads nothing) and
 // hands the session to the form.
 void AttachDrawingSession(ToolWindows& windows, std::unique_ptr<cadlink::dxf::PickProvider> pick);
+#endif
 
 // Opens a drawing given on the command line in the tool's drawing session. Until a drawing
 // window picks on screen, a pick takes every entity of the drawing. A drawing that cannot be
 // read is reported in the log and on standard error, and false returned; the session then
-// keeps the drawing it had.
+// keeps the drawing it had. Without the DXF backend every drawing is refused so.
 bool OpenDrawing(ToolWindows& windows, const QString& path);
 
 } // namespace gui

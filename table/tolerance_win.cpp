@@ -2,11 +2,10 @@
 
 #include "table/tolerance.h"
 
-#include <windows.h>
-
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <windows.h>
 
 namespace table {
 
@@ -22,7 +21,9 @@ std::u16string userDecimalSeparator() {
                           static_cast<std::size_t>(n - 1));
 }
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 

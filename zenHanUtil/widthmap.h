@@ -11,8 +11,9 @@ enum class Width { Half, Full };
 // half width). An empty text stays empty. Which characters change is the platform's choice; the
 // conversion tables take no part in it.
 //
-// One implementation is compiled per platform: widthmap_icu.cpp uses ICU's width
-// transliterators. Throws std::runtime_error if the platform mapping is unavailable.
+// One implementation is compiled per platform: widthmap_win.cpp asks LCMapStringW under the
+// system locale, widthmap_icu.cpp uses ICU's width transliterators elsewhere. Throws
+// std::runtime_error if the platform mapping is unavailable.
 void mapWidth(std::u16string& text, Width target);
 
 } // namespace zenHanUtil

@@ -2,11 +2,10 @@
 
 #include "zenHanUtil/widthmap.h"
 
-#include <windows.h>
-
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <windows.h>
 
 namespace zenHanUtil {
 

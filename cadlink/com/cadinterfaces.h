@@ -14,13 +14,16 @@
 // No virtual destructors and no overloads here: either would move the slots.
 
 #include <windows.h>
+// after the Windows types
 #include <oaidl.h>
 
 namespace cadlink::com {
 
 // A slot the tool never calls. An implementation (a test's fake CAD) need not fill it.
-#define VERINOX_RESERVED_SLOT(n)                                                               \
-    virtual HRESULT STDMETHODCALLTYPE Reserved##n() { return E_NOTIMPL; }
+#define VERINOX_RESERVED_SLOT(n)                                                                   \
+    virtual HRESULT STDMETHODCALLTYPE Reserved##n() {                                              \
+        return E_NOTIMPL;                                                                          \
+    }
 
 struct ICadApp;
 struct ICadDoc;
@@ -173,7 +176,7 @@ struct ICadDoc : public IDispatch {
 // The drawing's named selection sets.
 struct IPickSetList : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE PickSetAt(VARIANT index, IPickSet** set) = 0; // 7
-    virtual HRESULT STDMETHODCALLTYPE get_PickSetCount(long* count) = 0; // 8
+    virtual HRESULT STDMETHODCALLTYPE get_PickSetCount(long* count) = 0;            // 8
     VERINOX_RESERVED_SLOT(9)
     VERINOX_RESERVED_SLOT(10)
     virtual HRESULT STDMETHODCALLTYPE AddPickSet(BSTR name, IPickSet** set) = 0; // 11
@@ -182,7 +185,7 @@ struct IPickSetList : public IDispatch {
 // One named selection set.
 struct IPickSet : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE MemberAt(VARIANT index, ICadEntity** entity) = 0; // 7
-    virtual HRESULT STDMETHODCALLTYPE get_MemberCount(long* count) = 0; // 8
+    virtual HRESULT STDMETHODCALLTYPE get_MemberCount(long* count) = 0;                 // 8
     VERINOX_RESERVED_SLOT(9)
     virtual HRESULT STDMETHODCALLTYPE get_PickSetName(BSTR* name) = 0; // 10
     VERINOX_RESERVED_SLOT(11)
@@ -195,8 +198,9 @@ struct IPickSet : public IDispatch {
     VERINOX_RESERVED_SLOT(18)
     VERINOX_RESERVED_SLOT(19)
     VERINOX_RESERVED_SLOT(20)
-    virtual HRESULT STDMETHODCALLTYPE PickOnScreen(VARIANT filterCodes, VARIANT filterValues) = 0; // 21
-    virtual HRESULT STDMETHODCALLTYPE DeletePickSet() = 0; // 22
+    virtual HRESULT STDMETHODCALLTYPE PickOnScreen(VARIANT filterCodes,
+                                                   VARIANT filterValues) = 0; // 21
+    virtual HRESULT STDMETHODCALLTYPE DeletePickSet() = 0;                    // 22
 };
 
 // Any entity of a drawing; the texts, lines and polylines extend it.
@@ -205,7 +209,7 @@ struct ICadEntity : public IDispatch {
     VERINOX_RESERVED_SLOT(8)
     VERINOX_RESERVED_SLOT(9)
     VERINOX_RESERVED_SLOT(10)
-    virtual HRESULT STDMETHODCALLTYPE Erase() = 0; // 11
+    virtual HRESULT STDMETHODCALLTYPE Erase() = 0;                    // 11
     virtual HRESULT STDMETHODCALLTYPE get_ObjectId(LONGLONG* id) = 0; // 12
     VERINOX_RESERVED_SLOT(13)
     VERINOX_RESERVED_SLOT(14)
@@ -258,7 +262,7 @@ struct ICadText : public ICadEntity {
     VERINOX_RESERVED_SLOT(57)
     VERINOX_RESERVED_SLOT(58)
     virtual HRESULT STDMETHODCALLTYPE get_TextValue(BSTR* value) = 0; // 59
-    virtual HRESULT STDMETHODCALLTYPE put_TextValue(BSTR value) = 0; // 60
+    virtual HRESULT STDMETHODCALLTYPE put_TextValue(BSTR value) = 0;  // 60
     VERINOX_RESERVED_SLOT(61)
     VERINOX_RESERVED_SLOT(62)
     virtual HRESULT STDMETHODCALLTYPE get_AlignCode(long* code) = 0; // 63
@@ -276,9 +280,9 @@ struct ICadText : public ICadEntity {
     VERINOX_RESERVED_SLOT(75)
     VERINOX_RESERVED_SLOT(76)
     virtual HRESULT STDMETHODCALLTYPE get_InsertPoint(VARIANT* point) = 0; // 77
-    virtual HRESULT STDMETHODCALLTYPE put_InsertPoint(VARIANT point) = 0; // 78
-    virtual HRESULT STDMETHODCALLTYPE get_AlignPoint(VARIANT* point) = 0; // 79
-    virtual HRESULT STDMETHODCALLTYPE put_AlignPoint(VARIANT point) = 0; // 80
+    virtual HRESULT STDMETHODCALLTYPE put_InsertPoint(VARIANT point) = 0;  // 78
+    virtual HRESULT STDMETHODCALLTYPE get_AlignPoint(VARIANT* point) = 0;  // 79
+    virtual HRESULT STDMETHODCALLTYPE put_AlignPoint(VARIANT point) = 0;   // 80
 };
 
 // A line.

@@ -7,7 +7,6 @@
 
 #include <objbase.h>
 #include <oleauto.h>
-
 #include <string>
 
 namespace cadlink::com {
@@ -261,7 +260,9 @@ ComApartment::ComApartment() {
     check(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), "CoInitializeEx");
 }
 
-ComApartment::~ComApartment() { CoUninitialize(); }
+ComApartment::~ComApartment() {
+    CoUninitialize();
+}
 
 bool ComCadServer::IsCadRunning() {
     const CLSID clsid = cadClassId();
@@ -277,8 +278,8 @@ std::shared_ptr<CadApp> ComCadServer::GetActiveApp() {
     IUnknown* unknown = nullptr;
     check(GetActiveObject(clsid, nullptr, &unknown), "GetActiveObject(\"Gcad.Application\")");
     const ComPtr<IUnknown> running = owned(unknown, "GetActiveObject(\"Gcad.Application\")");
-    const auto dispatch =
-        queryInterface<IDispatch>(running.get(), IID_IDispatch, "CadApp (QueryInterface IDispatch)");
+    const auto dispatch = queryInterface<IDispatch>(running.get(), IID_IDispatch,
+                                                    "CadApp (QueryInterface IDispatch)");
     return std::make_shared<ComApp>(
         queryInterface<ICadApp>(dispatch.get(), IID_ICadApp, "CadApp (QueryInterface)"));
 }

@@ -2,9 +2,8 @@
 
 #include "cadlink/caderror.h"
 
-#include <windows.h>
-
 #include <string>
+#include <windows.h>
 
 namespace cadlink::com {
 

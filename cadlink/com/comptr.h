@@ -3,7 +3,6 @@
 // An owning COM interface pointer: released when it goes, on every path.
 
 #include <unknwn.h>
-
 #include <utility>
 
 namespace cadlink::com {

@@ -151,7 +151,8 @@ std::vector<double> doublesOf(const VARIANT& v, const char* operation) {
         const auto* items = static_cast<const VARIANT*>(access.data());
         for (std::size_t i = 0; i < count; ++i) {
             Variant converted;
-            if (FAILED(VariantChangeType(converted.put(), const_cast<VARIANT*>(&items[i]), 0, VT_R8))) {
+            if (FAILED(VariantChangeType(converted.put(), const_cast<VARIANT*>(&items[i]), 0,
+                                         VT_R8))) {
                 typeMismatch(operation, "an array element that is no number");
             }
             out.push_back(converted.get().dblVal);

@@ -6,8 +6,8 @@
 #include "cadlink/automation.h"
 
 #include <windows.h>
+// after the Windows types
 #include <oaidl.h>
-
 #include <string>
 #include <vector>
 

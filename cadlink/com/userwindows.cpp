@@ -1,9 +1,8 @@
 #include "cadlink/com/userwindows.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <exception>
+#include <windows.h>
 
 namespace cadlink::com {
 
@@ -87,9 +86,13 @@ void UserWindows::PostNullMessage(WindowHandle window) {
     PostMessageW(hwndOf(window), WM_NULL, 0, 0);
 }
 
-bool UserWindows::IsMinimized(WindowHandle window) { return IsIconic(hwndOf(window)) != FALSE; }
+bool UserWindows::IsMinimized(WindowHandle window) {
+    return IsIconic(hwndOf(window)) != FALSE;
+}
 
-void UserWindows::RestoreMinimized(WindowHandle window) { OpenIcon(hwndOf(window)); }
+void UserWindows::RestoreMinimized(WindowHandle window) {
+    OpenIcon(hwndOf(window));
+}
 
 void UserWindows::BringToForeground(WindowHandle window) {
     SetForegroundWindow(hwndOf(window));

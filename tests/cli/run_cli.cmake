@@ -7,6 +7,8 @@
 #   EXPECT_RC        the exit status
 #   EXPECT_STDOUT    (optional) standard output, exactly
 #   EXPECT_STDERR    (optional) a regular expression standard error must match
+#   EXPECT_STDOUT_FILE (optional) a file standard output must equal, timings ("0.123 sec")
+#                    aside
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" args "${ARGS}")
@@ -35,4 +37,12 @@ if(DEFINED EXPECT_STDOUT AND NOT out STREQUAL EXPECT_STDOUT)
 endif()
 if(DEFINED EXPECT_STDERR AND NOT err MATCHES "${EXPECT_STDERR}")
     message(FATAL_ERROR "stderr [${err}] does not match [${EXPECT_STDERR}]")
+endif()
+if(DEFINED EXPECT_STDOUT_FILE)
+    file(READ "${EXPECT_STDOUT_FILE}" expected)
+    string(REGEX REPLACE "[0-9]+\\.[0-9][0-9][0-9] sec" "#.### sec" expected "${expected}")
+    string(REGEX REPLACE "[0-9]+\\.[0-9][0-9][0-9] sec" "#.### sec" masked "${out}")
+    if(NOT masked STREQUAL expected)
+        message(FATAL_ERROR "stdout [${out}], expected the contents of ${EXPECT_STDOUT_FILE}")
+    endif()
 endif()

@@ -18,3 +18,37 @@ TEST(Utf8, UnpairedSurrogateCannotBeWritten) {
 }
 
 } // namespace
+
+namespace {
+
+// Every kind of ill-formed input is refused at the byte where its sequence starts.
+TEST(Utf8, IllFormedSequencesReportWhereTheyStart) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t offset;
+    } cases[] = {
+        {"stray continuation byte", "ab\x80", 2},
+        {"truncated at the end", "a\xE3\x82", 1},
+        {"truncated before ASCII",
+         "\xE3\x82"
+         "a",
+         0},
+        {"overlong two bytes", "\xC0\xAF", 0},
+        {"overlong three bytes", "x\xE0\x80\xAF", 1},
+        {"encoded surrogate", "\xED\xA0\x80", 0},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
+        {"never a lead byte", "\xFF", 0},
+    };
+    for (const auto& c : cases) {
+        try {
+            (void)cli::utf16FromUtf8(c.bytes);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const cli::InvalidUtf8& e) {
+            EXPECT_EQ(e.byteOffset(), c.offset) << c.what;
+        }
+    }
+    EXPECT_EQ(cli::utf16FromUtf8("\xF4\x8F\xBF\xBF\xEF\xBF\xBF"), u"\U0010FFFF\uFFFF");
+}
+
+} // namespace

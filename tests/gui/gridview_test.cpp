@@ -1,12 +1,11 @@
 // Grid editing through the real widgets: typing (also Japanese) and the two undos, the
 // clipboard, the candidate popup and the replace dialog.
 
-#include "guitest.h"
-
 #include "app/copygrid.h"
 #include "gui/gridview.h"
 #include "gui/tinputlistform.h"
 #include "gui/tntexttikanform.h"
+#include "guitest.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -48,12 +47,14 @@ void clickCell(MainWindow& w, int col, int row) {
 
 void dragCells(MainWindow& w, grid::CellPos from, grid::CellPos to) {
     gui::GridView& view = w.StringGrid1();
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, view.CellRect(from.col, from.row)->center());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {},
+                      view.CellRect(from.col, from.row)->center());
     QMouseEvent move(QEvent::MouseMove, view.CellRect(to.col, to.row)->center(),
                      view.viewport()->mapToGlobal(view.CellRect(to.col, to.row)->center()),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.CellRect(to.col, to.row)->center());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {},
+                        view.CellRect(to.col, to.row)->center());
 }
 
 // Ctrl+letter as the keyboard delivers it: the control character with the press, the Ctrl flag
@@ -192,8 +193,7 @@ private slots:
             guitest::TypeKey(list, Qt::Key_Down);
             guitest::TypeKey(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         });
-        guitest::TypeKey(&w.StringGrid1(), Qt::Key_Space, Qt::ControlModifier,
-                         QStringLiteral(" "));
+        guitest::TypeKey(&w.StringGrid1(), Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
         QVERIFY(answered);
         QCOMPARE(listed, (QStringList{"a", "b"}));
         QVERIFY(!w.CandidateList().isVisible());
@@ -217,7 +217,8 @@ private slots:
             dialog.Edit1()->selectAll();
             QTest::keyClicks(dialog.Edit1(), "ab");
             guitest::TypeKey(dialog.Edit1(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-            guitest::TypeKey(dialog.Edit1(), Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+            guitest::TypeKey(dialog.Edit1(), Qt::Key_Escape, Qt::NoModifier,
+                             QStringLiteral("\x1b"));
             stayedOpen = dialog.isVisible();
             QTest::mouseClick(dialog.Button1(), Qt::LeftButton);
         });
@@ -234,10 +235,8 @@ private slots:
         QCOMPARE(cellText(w, 1, 1), QStringLiteral("ab"));
         QCOMPARE(cellText(w, 2, 1), QStringLiteral("xABy")); // always case-sensitive
         QCOMPARE(cellText(w, 1, 2), QString());
-        w.StringGrid1().setFocus();
-        qDebug() << "FOCUS" << QApplication::focusWidget() << w.Memo1().toPlainText();
+        QTRY_COMPARE(QApplication::focusWidget(), &w.StringGrid1()); // keys go on to the grid
         ctrlKey('Z');
-        qDebug() << "AFTER" << w.Memo1().toPlainText();
         QCOMPARE(cellText(w, 1, 1), QStringLiteral("aabb"));
         QCOMPARE(cellText(w, 2, 1), QStringLiteral("xABy"));
         QCOMPARE(cellText(w, 1, 2), QStringLiteral("ab"));

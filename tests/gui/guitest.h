@@ -67,11 +67,11 @@ inline void TypeKeyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModi
 
 } // namespace guitest
 
-#define VERINOX_GUI_TEST_MAIN(TestClass)                                                         \
-    int main(int argc, char* argv[]) {                                                           \
-        guitest::PrepareEnvironment();                                                           \
-        QApplication application(argc, argv);                                                    \
-        gui::InstallFontSubstitutions();                                                         \
-        TestClass test;                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                  \
+#define VERINOX_GUI_TEST_MAIN(TestClass)                                                           \
+    int main(int argc, char* argv[]) {                                                             \
+        guitest::PrepareEnvironment();                                                             \
+        QApplication application(argc, argv);                                                      \
+        gui::InstallFontSubstitutions();                                                           \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

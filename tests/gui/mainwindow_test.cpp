@@ -1,10 +1,9 @@
 // The main window through its real widgets: layout, settings file, options, spinners, errors.
 
-#include "guitest.h"
-
 #include "gui/gridview.h"
 #include "gui/spinner.h"
 #include "gui/statusbar.h"
+#include "guitest.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -15,6 +14,8 @@
 #include <QRawFont>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <stdexcept>
@@ -57,14 +58,14 @@ private slots:
             const char* name;
             QRect place;
         } designed[] = {
-            {"Button1", {5, 3, 65, 32}},    {"Button2", {71, 3, 99, 32}},
-            {"Panel2", {171, 3, 131, 32}},  {"Edit3", {9, 6, 29, 21}},
-            {"UpDown2", {36, 6, 33, 21}},   {"Edit2", {75, 6, 23, 21}},
-            {"UpDown1", {97, 6, 23, 21}},   {"Panel1", {303, 3, 278, 32}},
-            {"CheckBox2", {8, 8, 64, 17}},  {"CheckBox3", {78, 4, 66, 25}},
-            {"CheckBox4", {142, 8, 58, 17}}, {"Label1", {200, 9, 24, 13}},
-            {"Edit1", {230, 4, 44, 24}},    {"SpeedButton1", {587, 3, 38, 32}},
-            {"StringGrid1", {8, 41, 619, 215}}, {"Memo1", {0, 259, 635, 61}},
+            {"Button1", {5, 3, 65, 32}},         {"Button2", {71, 3, 99, 32}},
+            {"Panel2", {171, 3, 131, 32}},       {"Edit3", {9, 6, 29, 21}},
+            {"UpDown2", {36, 6, 33, 21}},        {"Edit2", {75, 6, 23, 21}},
+            {"UpDown1", {97, 6, 23, 21}},        {"Panel1", {303, 3, 278, 32}},
+            {"CheckBox2", {8, 8, 64, 17}},       {"CheckBox3", {78, 4, 66, 25}},
+            {"CheckBox4", {142, 8, 58, 17}},     {"Label1", {200, 9, 24, 13}},
+            {"Edit1", {230, 4, 44, 24}},         {"SpeedButton1", {587, 3, 38, 32}},
+            {"StringGrid1", {8, 41, 619, 215}},  {"Memo1", {0, 259, 635, 61}},
             {"ProgressBar1", {0, 319, 635, 12}},
         };
         for (const auto& control : designed) {
@@ -90,7 +91,8 @@ private slots:
 
         auto* status = w.findChild<gui::StatusBar*>();
         QCOMPARE(status->geometry(), QRect(0, 449 - 19, 735, 19));
-        QCOMPARE(status->Panel(2)->text(), QStringLiteral("入力候補表示 = [Ctrl+Space] / DblClick"));
+        QCOMPARE(status->Panel(2)->text(),
+                 QStringLiteral("入力候補表示 = [Ctrl+Space] / DblClick"));
         QVERIFY(status->Panel(0)->text().isEmpty());
     }
 
@@ -100,8 +102,15 @@ private slots:
         w.show();
         for (const char* name : {"CheckBox2", "CheckBox3", "CheckBox4"}) {
             const QCheckBox* box = checkBox(w, name);
-            QVERIFY2(box->sizeHint().width() <= box->width(),
-                     qPrintable(QStringLiteral("%1 needs %2").arg(name).arg(box->sizeHint().width())));
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect caption =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            const int needed = QFontMetrics(box->font()).horizontalAdvance(box->text());
+            QVERIFY2(needed <= caption.width(),
+                     qPrintable(
+                         QStringLiteral("%1: %2 > %3").arg(name).arg(needed).arg(caption.width())));
         }
         for (const char* name : {"Button1", "Button2"}) {
             const auto* button = w.findChild<QPushButton*>(QLatin1String(name));
@@ -119,12 +128,28 @@ private slots:
             shown << (a->isSeparator() ? QStringLiteral("-")
                                        : a->text() + (a->isEnabled() ? "" : " (off)"));
         }
-        const QStringList expected{
-            "更新 (off)", "-", "カット ( Ctrl + X )", "コピー ( Ctrl + C )",
-            "ペースト ( Ctrl + V )", "-", "UNDO ( Ctrl + Z ) (off)", "-", "置換", "-",
-            "全角->半角", "半角->全角", "-", "半角カタカナ->全角", "半角数字->全角",
-            "半角アルファベット->全角", "半角記号->全角", "-", "全角カタカナ->半角",
-            "全角数字->半角", "全角アルファベット->半角", "全角記号->半角"};
+        const QStringList expected{"更新 (off)",
+                                   "-",
+                                   "カット ( Ctrl + X )",
+                                   "コピー ( Ctrl + C )",
+                                   "ペースト ( Ctrl + V )",
+                                   "-",
+                                   "UNDO ( Ctrl + Z ) (off)",
+                                   "-",
+                                   "置換",
+                                   "-",
+                                   "全角->半角",
+                                   "半角->全角",
+                                   "-",
+                                   "半角カタカナ->全角",
+                                   "半角数字->全角",
+                                   "半角アルファベット->全角",
+                                   "半角記号->全角",
+                                   "-",
+                                   "全角カタカナ->半角",
+                                   "全角数字->半角",
+                                   "全角アルファベット->半角",
+                                   "全角記号->半角"};
         QCOMPARE(shown, expected);
     }
 
@@ -137,7 +162,8 @@ private slots:
             QVERIFY2(raw.isValid(), qPrintable(font.family()));
             const QFontMetrics metrics(font);
             for (const QChar c : japanese) {
-                QVERIFY2(raw.supportsCharacter(c), qPrintable(QString(c) + " in " + raw.familyName()));
+                QVERIFY2(raw.supportsCharacter(c),
+                         qPrintable(QString(c) + " in " + raw.familyName()));
                 QVERIFY(metrics.inFont(c));
             }
             const QList<quint32> glyphs = raw.glyphIndexesForString(japanese);
@@ -151,16 +177,26 @@ private slots:
         QTest::addColumn<QString>("where");      // "centred", "clamped" or "x,y"
         QTest::addColumn<QString>("ticked");     // the three boxes as "000".."111"
         QTest::addColumn<QString>("edt1");
-        QTest::newRow("no file") << QStringList{} << "centred" << "000" << "0.1";
+        QTest::newRow("no file") << QStringList{} << "centred"
+                                 << "000"
+                                 << "0.1";
         QTest::newRow("right and bottom pulled back")
-            << QStringList{"Left=5000", "Top=5000"} << "clamped" << "000" << "0.1";
-        QTest::newRow("Left -50 kept") << QStringList{"Left=-50", "Top=7"} << "-50,7" << "000"
+            << QStringList{"Left=5000", "Top=5000"} << "clamped"
+            << "000"
+            << "0.1";
+        QTest::newRow("Left -50 kept") << QStringList{"Left=-50", "Top=7"} << "-50,7"
+                                       << "000"
                                        << "0.1";
         QTest::newRow("not a number is centred")
-            << QStringList{"Left=abc", "Top=", "edt1=x1"} << "centred" << "000" << "x1";
-        QTest::newRow("chk2 and chk3 both set") << QStringList{"chk2=1", "chk3=1", "chk4=1"}
-                                                << "centred" << "011" << "0.1";
-        QTest::newRow("chk2 alone") << QStringList{"chk2=5", "chk3=0"} << "centred" << "100"
+            << QStringList{"Left=abc", "Top=", "edt1=x1"} << "centred"
+            << "000"
+            << "x1";
+        QTest::newRow("chk2 and chk3 both set")
+            << QStringList{"chk2=1", "chk3=1", "chk4=1"} << "centred"
+            << "011"
+            << "0.1";
+        QTest::newRow("chk2 alone") << QStringList{"chk2=5", "chk3=0"} << "centred"
+                                    << "100"
                                     << "0.1";
     }
     void settingsAtStart() {
@@ -180,7 +216,8 @@ private slots:
         const QSize outer = w.frameGeometry().size();
         QPoint expected;
         if (where == "centred") {
-            expected = {(screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2};
+            expected = {(screen.width() - outer.width()) / 2,
+                        (screen.height() - outer.height()) / 2};
         } else if (where == "clamped") {
             expected = {screen.width() - outer.width(), screen.height() - outer.height()};
         } else {
@@ -302,7 +339,8 @@ private slots:
         QVERIFY(!w.isVisible());
         QCOMPARE(boxes.shown.size(), std::size_t{1});
         QCOMPARE(boxes.shown[0].icon, QMessageBox::Warning);
-        QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("sub")), qPrintable(boxes.shown[0].text));
+        QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("sub")),
+                 qPrintable(boxes.shown[0].text));
     }
 
     // An exception that escapes a handler shows its text, and the window goes on working.

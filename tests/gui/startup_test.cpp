@@ -1,12 +1,11 @@
 // Start-up: the three windows, a drawing opened from the command line, "取得" and "更新" on it
 // through the buttons, and the screenshot of the main window with the example table.
 
-#include "guitest.h"
-
 #include "gui/gridview.h"
 #include "gui/startup.h"
 #include "gui/tinputlistform.h"
 #include "gui/tntexttikanform.h"
+#include "guitest.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -127,8 +126,8 @@ private slots:
         w.StringGrid1().setFocus();
         QApplication::processEvents();
 
-        const QString folder = qEnvironmentVariable("VERINOX_SCREENSHOT_DIR",
-                                                    QDir::current().filePath("screenshots"));
+        const QString folder =
+            qEnvironmentVariable("VERINOX_SCREENSHOT_DIR", QDir::current().filePath("screenshots"));
         QVERIFY(QDir().mkpath(folder));
         const QString file = QDir(folder).filePath(QStringLiteral("main-window.png"));
         QVERIFY(w.grab().save(file, "PNG"));

@@ -3,10 +3,9 @@
 
 #include "cadlink/com/cadinterfaces.h"
 
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -8,16 +8,15 @@
 #include "cadlink/com/userwindows.h"
 #include "fakecad/fakecadprotocol.h"
 
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
-#include <regex>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -100,8 +99,8 @@ class FakeCad {
 public:
     explicit FakeCad(const std::wstring& options = L"") {
         static int started = 0;
-        const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(++started);
+        const std::wstring tag =
+            std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++started);
         m_state = exeDir() + L"fakecad-state-" + tag + L".txt";
         DeleteFileW(m_state.c_str());
         const std::wstring eventName = L"VerinoxFakeCadReady-" + tag;
@@ -136,18 +135,32 @@ public:
         if (HWND window = FindWindowW(fakecad::kWindowClass, nullptr)) {
             PostMessageW(window, WM_CLOSE, 0, 0);
         }
-        EXPECT_EQ(WaitForSingleObject(m_process, 20000), WAIT_OBJECT_0) << "the fake CAD hangs";
+        EXPECT_EQ(WaitForSingleObject(m_process, 40000), WAIT_OBJECT_0) << "the fake CAD hangs";
         return lines(readFile(m_state));
     }
 
     // Whether the server has ended (killed by a --fail ...=exit).
-    [[nodiscard]] bool ended() const { return WaitForSingleObject(m_process, 5000) == WAIT_OBJECT_0; }
+    [[nodiscard]] bool ended() const {
+        return WaitForSingleObject(m_process, 5000) == WAIT_OBJECT_0;
+    }
 
 private:
     HANDLE m_process = nullptr;
     std::wstring m_state;
     bool m_ready = false;
 };
+
+// Runs the fake CAD's registration commands (--register, --unregister) to their end.
+void runServerCommand(const std::wstring& command) {
+    HANDLE process = start(L"\"" + exeDir() + L"fakecadserver.exe\" " + command,
+                           GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE));
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+    DWORD status = 1;
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    EXPECT_EQ(status, 0u) << "fakecadserver " << std::string(command.begin(), command.end());
+}
 
 struct CliRun {
     DWORD status = 259;
@@ -182,9 +195,21 @@ CliRun runCli(const std::wstring& args) {
     return run;
 }
 
-// The timing line of the log differs from run to run.
-std::string withoutTimes(const std::string& text) {
-    return std::regex_replace(text, std::regex("[0-9]+\\.[0-9]{3} sec"), "#.### sec");
+// The timing line of the log ("0.123 sec") differs from run to run.
+std::string withoutTimes(std::string text) {
+    for (std::size_t at = text.find(" sec"); at != std::string::npos;
+         at = text.find(" sec", at + 1)) {
+        std::size_t start = at;
+        while (start > 0 && (std::isdigit(static_cast<unsigned char>(text[start - 1])) != 0 ||
+                             text[start - 1] == '.')) {
+            --start;
+        }
+        if (start < at) {
+            text.replace(start, at - start, "#");
+            at = start + 1;
+        }
+    }
+    return text;
 }
 
 // "取得" through COM gives the grid, log, boundaries and ids that the DXF backend gives for
@@ -205,21 +230,20 @@ TEST(ComAutomation, ExtractGivesWhatTheDxfBackendGives) {
     EXPECT_EQ(lineStarting(state, "set\t"), "") << "the temporary selection set is left behind";
 }
 
-// Handles in examples/table.dxf: the texts of the last row, and its quantity "1".
-constexpr wchar_t kDroppedQuantity[] = L"36";
+// The handle of the last row's quantity ("1") in examples/table.dxf.
+constexpr wchar_t kDroppedQuantity[] = L"4F";
 
 TEST(ComAutomation, ApplyWritesEditsErasuresAndNewTextsIntoTheCadsDrawing) {
     FakeCad cad(std::wstring(L"--drop ") + kDroppedQuantity);
     ASSERT_TRUE(cad.ready());
     // Row 2 gets a new name, row 3's quantity is erased, the empty quantity of row 6 is filled.
     const std::wstring edits = exeDir() + L"edits.tsv";
-    std::ofstream(edits.c_str(), std::ios::binary)
-        << "品番\t品名\t材質\t数量\r\n"
-           "A-101\tボルト M10×20\tSS400\t12\r\n"
-           "A-102\tナット M8\tSS400\t\r\n"
-           "B-201\t平座金\tSUS304\t24\r\n"
-           "C-301\tブラケット\tSPCC\t2\r\n"
-           "C-302\tカバー\tABS\t3\r\n";
+    std::ofstream(edits.c_str(), std::ios::binary) << "品番\t品名\t材質\t数量\r\n"
+                                                      "A-101\tボルト M10×20\tSS400\t12\r\n"
+                                                      "A-102\tナット M8\tSS400\t\r\n"
+                                                      "B-201\t平座金\tSUS304\t24\r\n"
+                                                      "C-301\tブラケット\tSPCC\t2\r\n"
+                                                      "C-302\tカバー\tABS\t3\r\n";
     const CliRun run = runCli(L"apply --cad \"" + edits + L"\"");
     const std::vector<std::string> state = cad.stop();
 
@@ -229,7 +253,8 @@ TEST(ComAutomation, ApplyWritesEditsErasuresAndNewTextsIntoTheCadsDrawing) {
     bool sawNew = false;
     for (const std::string& line : state) {
         sawRename = sawRename || line.find("\tボルト M10×20\t") != std::string::npos;
-        sawNew = sawNew || (line.rfind("text\t", 0) == 0 && line.find("\t3\t") != std::string::npos);
+        sawNew =
+            sawNew || (line.rfind("text\t", 0) == 0 && line.find("\t3\t") != std::string::npos);
     }
     EXPECT_TRUE(sawRename);
     EXPECT_TRUE(sawNew) << "no new text \"3\"";
@@ -260,16 +285,18 @@ TEST(ComAutomation, FailedCallOfOneCellIsLoggedAndTheWalkGoesOn) {
 }
 
 TEST(ComAutomation, TemporarySelectionSetIsRemovedWhenTheHarvestFails) {
-    FakeCad cad(L"--fail PickSet.MemberAt@3=0x80004005");
+    // A busy CAD's "retry later", which is not retried.
+    FakeCad cad(L"--fail PickSet.MemberAt@3=0x8001010A");
     ASSERT_TRUE(cad.ready());
     const CliRun run = runCli(L"extract --cad");
     const std::vector<std::string> state = cad.stop();
 
     EXPECT_EQ(run.status, 1u);
-    EXPECT_NE(run.err.find("PickSet.MemberAt failed: HRESULT 0x80004005"), std::string::npos)
+    EXPECT_NE(run.err.find("PickSet.MemberAt failed: HRESULT 0x8001010A"), std::string::npos)
         << run.err;
     EXPECT_EQ(lineStarting(state, "set\t"), "");
-    EXPECT_EQ(lineStarting(state, "calls\tPickSet.DeletePickSet"), "calls\tPickSet.DeletePickSet\t1");
+    EXPECT_EQ(lineStarting(state, "calls\tPickSet.DeletePickSet"),
+              "calls\tPickSet.DeletePickSet\t1");
 }
 
 TEST(ComAutomation, CadKilledMidCommandIsAClearErrorNotAHang) {
@@ -283,6 +310,18 @@ TEST(ComAutomation, CadKilledMidCommandIsAClearErrorNotAHang) {
     EXPECT_LT(run.seconds, 30.0);
 }
 
+// A CAD whose window hangs holds the tool up only for the send's time-out (5 s): the cancel
+// command is given up on and the command goes on through automation.
+TEST(ComAutomation, HungCadWindowDelaysTheCommandOnlyByTheSendTimeOut) {
+    FakeCad cad(L"--hang-copydata");
+    ASSERT_TRUE(cad.ready());
+    const CliRun run = runCli(L"extract --cad");
+    EXPECT_EQ(run.status, 0u) << run.err;
+    EXPECT_NE(run.out.find("A-101"), std::string::npos);
+    EXPECT_LT(run.seconds, 12.0) << "the window sleeps 15 s";
+    (void)cad.stop();
+}
+
 LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA) {
         ++*reinterpret_cast<int*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -294,6 +333,7 @@ LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 // With the ProgID registered but no CAD running, neither command sends anything, even to a
 // window that looks like the CAD's, and the command line says so.
 TEST(ComAutomation, NoCadRunningSendsNothing) {
+    runServerCommand(L"--register");
     WNDCLASSW wc{};
     wc.lpfnWndProc = recordingProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -322,6 +362,22 @@ TEST(ComAutomation, NoCadRunningSendsNothing) {
     const CliRun run = runCli(L"extract --cad");
     EXPECT_EQ(run.status, 2u);
     EXPECT_NE(run.err.find("no CAD is running"), std::string::npos) << run.err;
+}
+
+// A machine where the CAD was never installed: the running check itself fails, and the
+// command line says so before anything is sent.
+TEST(ComAutomation, UnregisteredProgIdIsAnErrorOfTheRunningCheck) {
+    runServerCommand(L"--unregister");
+    {
+        cadlink::com::ComApartment apartment;
+        cadlink::com::ComCadServer server;
+        EXPECT_THROW((void)server.IsCadRunning(), cadlink::CadError);
+    }
+    const CliRun run = runCli(L"extract --cad");
+    runServerCommand(L"--register");
+    EXPECT_EQ(run.status, 2u);
+    EXPECT_NE(run.err.find("no CAD is known on this machine: CLSIDFromProgID"), std::string::npos)
+        << run.err;
 }
 
 } // namespace

@@ -6,13 +6,11 @@
 #include "table/tolerance.h"
 #include "zenHanUtil/zenhanutil.h"
 
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -34,7 +32,8 @@ const WidthCase kWidthCases[] = {
     {"ideographic space", u"\u3000", u" ", u"\u3000"},
     {"space", u" ", u" ", u"\u3000"},
     {"letters, digits, signs", u"Ａｚ１-~", u"Az1-~", u"Ａｚ１－～"},
-    {"mixed", u"東京都ﾁﾖﾀﾞ区１－２ ABC", u"東京都ﾁﾖﾀﾞ区1-2 ABC", u"東京都チヨダ区１－２\u3000ＡＢＣ"},
+    {"mixed", u"東京都ﾁﾖﾀﾞ区１－２ ABC", u"東京都ﾁﾖﾀﾞ区1-2 ABC",
+     u"東京都チヨダ区１－２\u3000ＡＢＣ"},
     {"empty", u"", u"", u""},
 };
 
@@ -112,9 +111,9 @@ struct ToleranceCase {
 
 TEST(WindowsTolerance, ReadsTheUsersDecimalSeparatorOrFallsBack) {
     const ToleranceCase cases[] = {
-        {L".", u"0.25", 0.25}, {L".", u"2", 2.0},     {L".", u"-1.5", -1.5}, {L".", u".5", 0.5},
-        {L".", u"0,5", 0.1},   {L".", u"1,000", 0.1}, {L".", u" 0.5", 0.1},  {L".", u"0.5x", 0.1},
-        {L".", u"", 0.1},      {L".", u"-", 0.1},     {L".", u".", 0.1},     {L",", u"0,5", 0.5},
+        {L".", u"0.25", 0.25}, {L".", u"2", 2.0},       {L".", u"-1.5", -1.5}, {L".", u".5", 0.5},
+        {L".", u"0,5", 0.1},   {L".", u"1,000", 0.1},   {L".", u" 0.5", 0.1},  {L".", u"0.5x", 0.1},
+        {L".", u"", 0.1},      {L".", u"-", 0.1},       {L".", u".", 0.1},     {L",", u"0,5", 0.5},
         {L",", u"1.000", 0.1}, {L",", u"-2,25", -2.25},
     };
     for (const ToleranceCase& c : cases) {

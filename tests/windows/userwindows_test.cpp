@@ -4,13 +4,11 @@
 #include "cadlink/com/userwindows.h"
 #include "cadlink/windowlink.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 

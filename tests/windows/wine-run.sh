@@ -15,7 +15,17 @@
 #   descriptors, and CTest waits for every holder of its pipe: the program's output goes to a
 #   file that is printed afterwards, and the server runs detached with its output closed.
 #   One persistent wineserver (it ends VERINOX_WINESERVER_PERSIST seconds after the last
-#   program) serves the whole test run.
+#   program) serves the whole test run. The prefix's lock descriptor is closed for every Wine
+#   child, or a background process would hold the lock for good.
+# - Wine refuses a prefix owned by another user: checked here, with a clear message.
+# Written into the tests rather than here:
+# - Wine 8 reads ProgIDs from HKEY_CLASSES_ROOT, not from HKCU\Software\Classes: the fake CAD
+#   registers there.
+# - "Retry later" from a busy server (the message filter) is not honoured by Wine: busy
+#   handling is tested through HRESULTs the fake CAD returns.
+# - The fake CAD ends carefully: it leaves the running object table, waits for its clients to
+#   release what they hold, then leaves COM, so that no client call lands in a torn-down
+#   apartment.
 set -u
 
 if [ $# -lt 1 ]; then
@@ -36,6 +46,10 @@ if [ -z "${VERINOX_WINEPREFIX:-}" ]; then
 fi
 
 export WINEPREFIX=$VERINOX_WINEPREFIX
+if [ -e "$WINEPREFIX" ] && [ ! -O "$WINEPREFIX" ]; then
+    echo "wine-run.sh: $WINEPREFIX belongs to another user; Wine would refuse it" >&2
+    exit 1
+fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 export LC_ALL=${VERINOX_WINE_LC_ALL:-C.UTF-8}
@@ -73,8 +87,8 @@ if [ ! -f "$WINEPREFIX/.verinox-ready" ]; then
 fi
 start_server
 
-output=$(mktemp "${TMPDIR:-/tmp}/verinox-wine.XXXXXX")
-trap 'rm -f "$output"' EXIT
+# Kept beside the program: when CTest kills a hung test, what it printed is still there.
+output="${program%.exe}.wine-output.txt"
 "$WINE" "$program" "$@" </dev/null >"$output" 2>&1
 status=$?
 cat "$output"

@@ -10,14 +10,15 @@
 //   fakecadserver.exe --drawing FILE.dxf --state OUT.txt --ready EVENT [--pick all|none]
 //                     [--drop HANDLE]... [--fail OP[@N][=HRESULT|=exit]]... [--hang-copydata]
 //       Registers as above, loads the LINE, LWPOLYLINE, TEXT and CIRCLE entities of the DXF
-//       drawing (ids are their handles) but those dropped, registers its application object in the running
-//       object table, opens its main window and sets the named event. PickOnScreen leaves
+//       drawing (ids are their handles) but those dropped, registers its application object in the
+//       running object table, opens its main window and sets the named event. PickOnScreen leaves
 //       every entity that passes the filter in the set ("all", the default) or none. Each
-//       --fail makes the Nth call (every call without @N) of the operation OP (e.g.
-//       "CadText.TextValue.put", see kOperations in fakecadserver.cpp) return HRESULT (default
-//       0x80004005) or end the process at once ("exit"). --hang-copydata makes the window sleep
-//       10 s on every WM_COPYDATA. WM_CLOSE to the window ends it: the object is revoked, the
-//       server waits for its clients to let go and writes OUT.txt (format below).
+//       --fail makes the Nth call (every call without @N) of the operation OP (named as in the
+//       ENTER lines of fakecadserver.cpp, e.g. "CadText.TextValue.put") return HRESULT (default
+//       0x80004005) or end the process at once ("exit"). --hang-copydata makes the window (which
+//       has a thread of its own) sleep 15 s on every WM_COPYDATA. WM_CLOSE to the window ends it:
+//       the object is revoked, the server waits for its clients to let go and writes OUT.txt
+//       (format below).
 //
 // State file, one record per line, fields separated by TAB, UTF-8:
 //   text ID VALUE ALIGN IX IY IZ AX AY AZ | line ID X1 Y1 Z1 X2 Y2 Z2 | poly ID CLOSED X0 Y0 ...

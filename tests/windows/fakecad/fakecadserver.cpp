@@ -8,16 +8,17 @@
 #include "fakedrawing.h"
 #include "typelibrary.h"
 
-#include <objbase.h>
-#include <oleauto.h>
-#include <shellapi.h>
 #include <windows.h>
-
+// after the Windows types
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <objbase.h>
+#include <oleauto.h>
+#include <shellapi.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fakecad {
@@ -77,9 +78,9 @@ HRESULT enter(const char* operation) {
     return S_OK;
 }
 
-#define ENTER(op)                                                                              \
-    if (const HRESULT failure_ = enter(op); FAILED(failure_)) {                                \
-        return failure_;                                                                       \
+#define ENTER(op)                                                                                  \
+    if (const HRESULT failure_ = enter(op); FAILED(failure_)) {                                    \
+        return failure_;                                                                           \
     }
 
 BSTR bstr(const std::wstring& s) {
@@ -169,8 +170,8 @@ public:
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
         return E_NOTIMPL;
     }
 
@@ -277,9 +278,7 @@ public:
     }
 
 private:
-    bool implements(REFIID iid) const override {
-        return iid == kIidEntity || iid == IID_ICadText;
-    }
+    bool implements(REFIID iid) const override { return iid == kIidEntity || iid == IID_ICadText; }
     // The setters change the drawing only when committed.
     void commitStaged() override {
         Entity& e = entity();
@@ -315,9 +314,7 @@ public:
     }
 
 private:
-    bool implements(REFIID iid) const override {
-        return iid == kIidEntity || iid == IID_ICadLine;
-    }
+    bool implements(REFIID iid) const override { return iid == kIidEntity || iid == IID_ICadLine; }
 };
 
 class PolyObject final : public EntityObject<ICadPoly> {
@@ -343,9 +340,7 @@ public:
     }
 
 private:
-    bool implements(REFIID iid) const override {
-        return iid == kIidEntity || iid == IID_ICadPoly;
-    }
+    bool implements(REFIID iid) const override { return iid == kIidEntity || iid == IID_ICadPoly; }
 };
 
 class OtherObject final : public EntityObject<ICadEntity> {
@@ -374,7 +369,8 @@ ICadEntity* entityObject(std::int64_t id) {
 bool typeMatches(const std::wstring& type, const std::wstring& pattern) {
     if (!pattern.empty() && pattern[0] == L'*') {
         const std::wstring tail = pattern.substr(1);
-        return type.size() >= tail.size() && type.compare(type.size() - tail.size(), tail.size(), tail) == 0;
+        return type.size() >= tail.size() &&
+               type.compare(type.size() - tail.size(), tail.size(), tail) == 0;
     }
     return type == pattern;
 }
@@ -439,9 +435,9 @@ public:
             VARIANT value;
             VariantInit(&value);
             SafeArrayGetElement(values.parray, &i, &value);
-            const std::wstring text =
-                value.vt == VT_BSTR ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal))
-                                    : L"?";
+            const std::wstring text = value.vt == VT_BSTR
+                                          ? std::wstring(value.bstrVal, SysStringLen(value.bstrVal))
+                                          : L"?";
             VariantClear(&value);
             g.filter += (i ? L";" : L"") + std::to_wstring(code) + L"=" + text;
             if (code == 0) {
@@ -558,7 +554,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         r.units.assign(units, units + copy->cbData / 2);
         g.copies.push_back(r);
         if (g.hangCopyData) {
-            Sleep(10000);
+            Sleep(15000);
         }
         return TRUE;
     }
@@ -580,8 +576,8 @@ std::string utf8(const std::wstring& s) {
     if (s.empty()) {
         return {};
     }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr,
-                                      0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
                         nullptr);
@@ -719,14 +715,31 @@ int run(const std::vector<std::wstring>& args) {
         return 2;
     }
 
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = windowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kWindowClass;
-    RegisterClassW(&wc);
-    const std::wstring title = L"AutoCAD 2024 - [" + g.drawing.name + L"]";
-    g.window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 640,
-                               480, nullptr, nullptr, wc.hInstance, nullptr);
+    // The window has a thread of its own, so that a window told to hang holds up the command
+    // message only and automation goes on: the tests can tell the send's time-out from a wait
+    // for the CAD.
+    const DWORD mainThread = GetCurrentThreadId();
+    HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread windowThread([&] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = windowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kWindowClass;
+        RegisterClassW(&wc);
+        const std::wstring title = L"AutoCAD 2024 - [" + g.drawing.name + L"]";
+        g.window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 640,
+                                   480, nullptr, nullptr, wc.hInstance, nullptr);
+        SetEvent(created);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        // The window is closed: the server ends.
+        PostThreadMessageW(mainThread, WM_QUIT, 0, 0);
+    });
+    WaitForSingleObject(created, INFINITE);
+    CloseHandle(created);
 
     auto* app = new AppObject();
     DWORD cookie = 0;
@@ -748,6 +761,7 @@ int run(const std::vector<std::wstring>& args) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    windowThread.join();
 
     // A careful end: out of the running object table first, so that no new client attaches;
     // then the clients let go of what they hold (for a few seconds at most); then whatever

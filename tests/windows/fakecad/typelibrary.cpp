@@ -3,13 +3,13 @@
 #include "cadlink/com/cadinterfaces.h"
 #include "fakecadprotocol.h"
 
-#include <oaidl.h>
-#include <oleauto.h>
 #include <windows.h>
-
+// after the Windows types
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <oaidl.h>
+#include <oleauto.h>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,8 @@ struct Param {
 
 struct Operation {
     const wchar_t* name;
-    int slot;     // as the object model gives it
-    int cppSlot;  // as cadinterfaces.h lays it out
+    int slot;    // as the object model gives it
+    int cppSlot; // as cadinterfaces.h lays it out
     std::vector<Param> params;
 };
 
@@ -50,20 +50,28 @@ struct Interface {
     std::vector<Operation> operations;
 };
 
-constexpr Param in(Type t) { return {t, false}; }
-constexpr Param out(Type t) { return {t, true}; }
+constexpr Param in(Type t) {
+    return {t, false};
+}
+constexpr Param out(Type t) {
+    return {t, true};
+}
 
 // Base interfaces come before the interfaces that extend them.
 std::vector<Interface> interfaces() {
     using T = Type;
     return {
-        {L"ICadEntity", kIidEntity, -1,
+        {L"ICadEntity",
+         kIidEntity,
+         -1,
          {{L"Erase", 11, slotOf(&ICadEntity::Erase), {}},
           {L"ObjectId", 12, slotOf(&ICadEntity::get_ObjectId), {out(T::I8)}},
           {L"Duplicate", 35, slotOf(&ICadEntity::Duplicate), {out(T::Entity)}},
           {L"Commit", 43, slotOf(&ICadEntity::Commit), {}},
           {L"ClassName", 55, slotOf(&ICadEntity::get_ClassName), {out(T::Bstr)}}}},
-        {L"ICadText", IID_ICadText, 0,
+        {L"ICadText",
+         IID_ICadText,
+         0,
          {{L"get_TextValue", 59, slotOf(&ICadText::get_TextValue), {out(T::Bstr)}},
           {L"put_TextValue", 60, slotOf(&ICadText::put_TextValue), {in(T::Bstr)}},
           {L"AlignCode", 63, slotOf(&ICadText::get_AlignCode), {out(T::I4)}},
@@ -71,30 +79,41 @@ std::vector<Interface> interfaces() {
           {L"put_InsertPoint", 78, slotOf(&ICadText::put_InsertPoint), {in(T::Variant)}},
           {L"get_AlignPoint", 79, slotOf(&ICadText::get_AlignPoint), {out(T::Variant)}},
           {L"put_AlignPoint", 80, slotOf(&ICadText::put_AlignPoint), {in(T::Variant)}}}},
-        {L"ICadLine", IID_ICadLine, 0,
+        {L"ICadLine",
+         IID_ICadLine,
+         0,
          {{L"StartPoint", 59, slotOf(&ICadLine::get_StartPoint), {out(T::Variant)}},
           {L"EndPoint", 61, slotOf(&ICadLine::get_EndPoint), {out(T::Variant)}}}},
-        {L"ICadPoly", IID_ICadPoly, 0,
+        {L"ICadPoly",
+         IID_ICadPoly,
+         0,
          {{L"Vertices", 59, slotOf(&ICadPoly::get_Vertices), {out(T::Variant)}},
           {L"IsClosed", 79, slotOf(&ICadPoly::get_IsClosed), {out(T::Bool)}}}},
-        {L"ICadDoc", kIidDoc, -1,
+        {L"ICadDoc",
+         kIidDoc,
+         -1,
          {{L"ObjectById", 28, slotOf(&ICadDoc::ObjectById), {in(T::I8), out(T::Entity)}},
           {L"PickSets", 54, slotOf(&ICadDoc::get_PickSets), {out(T::PickSetList)}},
           {L"DrawingName", 56, slotOf(&ICadDoc::get_DrawingName), {out(T::Bstr)}},
           {L"Regenerate", 78, slotOf(&ICadDoc::Regenerate), {in(T::I4)}}}},
-        {L"IPickSet", kIidPickSet, -1,
+        {L"IPickSet",
+         kIidPickSet,
+         -1,
          {{L"MemberAt", 7, slotOf(&IPickSet::MemberAt), {in(T::Variant), out(T::Entity)}},
           {L"MemberCount", 8, slotOf(&IPickSet::get_MemberCount), {out(T::I4)}},
           {L"PickSetName", 10, slotOf(&IPickSet::get_PickSetName), {out(T::Bstr)}},
           {L"ClearMembers", 17, slotOf(&IPickSet::ClearMembers), {}},
-          {L"PickOnScreen", 21, slotOf(&IPickSet::PickOnScreen),
-           {in(T::Variant), in(T::Variant)}},
+          {L"PickOnScreen", 21, slotOf(&IPickSet::PickOnScreen), {in(T::Variant), in(T::Variant)}},
           {L"DeletePickSet", 22, slotOf(&IPickSet::DeletePickSet), {}}}},
-        {L"IPickSetList", kIidPickSetList, -1,
+        {L"IPickSetList",
+         kIidPickSetList,
+         -1,
          {{L"PickSetAt", 7, slotOf(&IPickSetList::PickSetAt), {in(T::Variant), out(T::PickSet)}},
           {L"PickSetCount", 8, slotOf(&IPickSetList::get_PickSetCount), {out(T::I4)}},
           {L"AddPickSet", 11, slotOf(&IPickSetList::AddPickSet), {in(T::Bstr), out(T::PickSet)}}}},
-        {L"ICadApp", IID_ICadApp, -1,
+        {L"ICadApp",
+         IID_ICadApp,
+         -1,
          {{L"CurrentDrawing", 12, slotOf(&ICadApp::get_CurrentDrawing), {out(T::Doc)}},
           {L"AppWindow", 53, slotOf(&ICadApp::get_AppWindow), {out(T::I8)}}}},
     };
@@ -225,7 +244,8 @@ std::string buildLibrary(const std::wstring& path) {
         const Interface& i = table[k];
         ICreateTypeInfo* info = created[k].get();
         HREFTYPE baseRef = 0;
-        ITypeInfo* base = i.base < 0 ? dispatchInfo.get() : infos[static_cast<std::size_t>(i.base)].get();
+        ITypeInfo* base =
+            i.base < 0 ? dispatchInfo.get() : infos[static_cast<std::size_t>(i.base)].get();
         hr = info->AddRefTypeInfo(base, &baseRef);
         if (SUCCEEDED(hr)) {
             hr = info->AddImplType(0, baseRef);

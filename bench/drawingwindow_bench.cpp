@@ -1,0 +1,121 @@
+// The drawing window's view on a drawing of some 200,000 entities (a 2,000 x 12 table among
+// 176,000 other entities), on the offscreen platform:
+//  - building the display list and its index (once per drawing and regenerate);
+//  - rendering at zoom to extents, where every entity is visible;
+//  - rendering zoomed in on the table, which must cost a small fraction of that: the index
+//    hands the render only what is visible;
+//  - one paint of a pan step, which moves the picture rendered before the drag.
+#include "bigdrawing.h"
+#include "drawing/document.h"
+#include "gui/drawingview.h"
+#include "gui/fonts.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr double kCellWidth = 25.0;
+constexpr double kCellHeight = 8.0;
+
+// The application and the big view live until the program ends and are never destroyed:
+// tearing down widgets during static destruction crashes in Qt.
+void ensureApplication() {
+    static QApplication* application = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        static int argc = 1;
+        static char name[] = "drawingwindow_bench";
+        static char* argv[] = {name, nullptr};
+        auto* app = new QApplication(argc, argv);
+        gui::InstallFontSubstitutions();
+        return app;
+    }();
+    (void)application;
+}
+
+const drawing::Document& bigDocument() {
+    static const drawing::Document document = [] {
+        bench::BigDrawing spec;
+        spec.rows = 2000;
+        spec.cols = 12;
+        spec.others = 176000;
+        return drawing::Document::fromBytes(bench::MakeBigDrawing(spec, bench::ExampleDrawing()),
+                                            "big.dxf");
+    }();
+    return document;
+}
+
+gui::DrawingView& bigView() {
+    static gui::DrawingView* view = [] {
+        ensureApplication();
+        auto* v = new gui::DrawingView();
+        v->resize(1600, 1000);
+        v->setDocument(&bigDocument());
+        return v;
+    }();
+    return *view;
+}
+
+void renderOnce(benchmark::State& state, gui::DrawingView& view) {
+    QImage image(view.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        view.render(painter);
+    }
+    state.counters["visited"] = static_cast<double>(view.lastVisited());
+    state.counters["entities"] = static_cast<double>(view.itemCount());
+}
+
+void BM_BuildDisplayList(benchmark::State& state) {
+    ensureApplication();
+    gui::DrawingView view;
+    view.resize(1600, 1000);
+    for (auto _ : state) {
+        view.setDocument(&bigDocument());
+    }
+    state.counters["entities"] = static_cast<double>(view.itemCount());
+}
+BENCHMARK(BM_BuildDisplayList)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RenderZoomExtents(benchmark::State& state) {
+    gui::DrawingView& view = bigView();
+    view.zoomExtents();
+    renderOnce(state, view);
+}
+BENCHMARK(BM_RenderZoomExtents)->Unit(benchmark::kMillisecond);
+
+void BM_RenderZoomedOnTable(benchmark::State& state) {
+    gui::DrawingView& view = bigView();
+    // Forty rows of the table's top, full width.
+    view.setView(QPointF(6 * kCellWidth, -20 * kCellHeight), 1000.0 / (40 * kCellHeight));
+    renderOnce(state, view);
+}
+BENCHMARK(BM_RenderZoomedOnTable)->Unit(benchmark::kMillisecond);
+
+void BM_PanStepAtExtents(benchmark::State& state) {
+    gui::DrawingView& view = bigView();
+    view.zoomExtents();
+    (void)view.grab(); // the picture a drag starts from
+    QPointF at(800, 500);
+    QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::MiddleButton,
+                      Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    for (auto _ : state) {
+        at += QPointF(3, 2);
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton,
+                         Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        benchmark::DoNotOptimize(view.grab());
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::MiddleButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+}
+BENCHMARK(BM_PanStepAtExtents)->Unit(benchmark::kMillisecond);
+
+} // namespace
