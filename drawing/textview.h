@@ -40,7 +40,6 @@ public:
     // (code 0) when group 11 is present, else the insertion point.
     Point3 positionPoint() const;
 
-private:
     struct Placement {
         Point3 insertion;
         Point3 alignment;
@@ -48,7 +47,8 @@ private:
         int horizontal = 0;
         int vertical = 0;
     };
-    // Everything about the text's position, decoded in one pass over its pairs.
+    // Everything about the text's position, decoded in one pass over its pairs, for a
+    // reader that needs several of the values above.
     Placement placement() const;
 };
 

@@ -198,21 +198,35 @@ public:
         m_value = value;
     }
     std::int32_t AlignCode() override {
-        return cadCall("AlignCode", [&] { return drawing::TextView(view()).alignCode(); });
+        return cadCall("AlignCode", [&] {
+            const drawing::TextView::Placement& p = placement();
+            return drawing::alignCodeFor(p.horizontal, p.vertical);
+        });
     }
     Point3 InsertPoint() override {
-        return shifted(cadCall("InsertPoint", [&] {
-            return fromDrawing(drawing::TextView(view()).insertionPoint());
-        }));
+        return shifted(cadCall("InsertPoint", [&] { return fromDrawing(placement().insertion); }));
     }
     void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
     Point3 AlignPoint() override {
-        return shifted(cadCall(
-            "AlignPoint", [&] { return fromDrawing(drawing::TextView(view()).alignmentPoint()); }));
+        return shifted(cadCall("AlignPoint", [&] {
+            const drawing::TextView::Placement& p = placement();
+            // Left-aligned texts often have no alignment point: theirs is the insertion point.
+            return fromDrawing(p.hasAlignment ? p.alignment : p.insertion);
+        }));
     }
     void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
 
 private:
+    // The text's position as the drawing holds it, read once per revision of the drawing: a
+    // harvest asks for the alignment code and a point of every text.
+    const drawing::TextView::Placement& placement() {
+        const std::uint64_t revision = doc().revision();
+        if (!m_placement || m_placementRevision != revision) {
+            m_placement = drawing::TextView(view()).placement();
+            m_placementRevision = revision;
+        }
+        return *m_placement;
+    }
     // Setting either point moves the text: both points shift by the same offset.
     Point3 shifted(const Point3& p) const {
         return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
@@ -227,6 +241,8 @@ private:
     std::optional<std::u16string> m_value;
     Point3 m_offset;
     bool m_moved = false;
+    std::optional<drawing::TextView::Placement> m_placement;
+    std::uint64_t m_placementRevision = 0;
 };
 
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id) {
