@@ -14,9 +14,9 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -47,7 +47,7 @@ QTransform rotation(double degrees) {
 
 // The CAD's 256-colour palette: 1..9 fixed colours, 10..249 twenty-four hues in ten shades,
 // 250..255 greys.
-QRgb paletteColor(int index) {
+QRgb computePaletteColor(int index) {
     static const QRgb fixed[10] = {qRgb(0, 0, 0),      qRgb(255, 0, 0),     qRgb(255, 255, 0),
                                    qRgb(0, 255, 0),    qRgb(0, 255, 255),   qRgb(0, 0, 255),
                                    qRgb(255, 0, 255),  qRgb(255, 255, 255), qRgb(128, 128, 128),
@@ -68,6 +68,18 @@ QRgb paletteColor(int index) {
     const double value = values[shade / 2];
     const double saturation = (shade % 2 == 0) ? 1.0 : 0.5;
     return QColor::fromHsvF(hue / 360.0, saturation, value).rgb();
+}
+
+QRgb paletteColor(int index) {
+    static const std::array<QRgb, 256> palette = [] {
+        std::array<QRgb, 256> colors{};
+        for (int i = 0; i < 256; ++i) {
+            colors[static_cast<std::size_t>(i)] = computePaletteColor(i);
+        }
+        return colors;
+    }();
+    return (index >= 0 && index < 256) ? palette[static_cast<std::size_t>(index)]
+                                       : computePaletteColor(7);
 }
 
 // The specials of a TEXT value: %%d degree, %%p plus-minus, %%c diameter, %%% percent,
@@ -226,6 +238,11 @@ public:
           m_metrics(view.m_font) {}
 
     void run() {
+        // Room for the common case of a few points per entity, so that the lists do not
+        // copy themselves over and over while they grow.
+        m_view.m_items.reserve(m_document.entityCount());
+        m_view.m_points.reserve(m_document.entityCount() * 2);
+        m_view.m_strokes.reserve(m_document.entityCount());
         m_document.forEachModelSpaceEntity([&](drawing::EntityId id) {
             DrawingView::Item item;
             item.id = id;
@@ -264,31 +281,58 @@ private:
         int depth = 0;
     };
 
-    const drawing::LayerTable::Layer* layerOf(const drawing::EntityView& e, const Context& ctx) {
-        std::string_view name = e.layer();
-        if (ctx.depth > 0 && name == "0") {
-            name = ctx.layer0;
-        }
-        return m_layers.find(name);
+    // What every entity says about its looks, read in one pass over its groups: layer (8),
+    // colour (62, 420), visibility (60) and the extrusion's direction (230).
+    struct Looks {
+        std::string_view layer = "0";
+        int color = 256;
+        std::optional<std::uint32_t> trueColor;
+        bool invisible = false;
+        bool mirrored = false;
+    };
+
+    static Looks looksOf(const drawing::EntityView& e) {
+        Looks looks;
+        e.forEachPair([&](const drawing::Pair& pair) {
+            switch (pair.code) {
+            case 8:
+                looks.layer = drawing::trimBlanks(pair.value);
+                break;
+            case 62:
+                looks.color = static_cast<int>(e.integer(pair));
+                break;
+            case 420:
+                looks.trueColor = static_cast<std::uint32_t>(e.integer(pair)) & 0xFFFFFFu;
+                break;
+            case 60:
+                looks.invisible = e.integer(pair) != 0;
+                break;
+            case 230:
+                looks.mirrored = e.real(pair) < 0;
+                break;
+            default:
+                break;
+            }
+            return true;
+        });
+        return looks;
     }
 
-    std::string_view effectiveLayer(const drawing::EntityView& e, const Context& ctx) {
-        const std::string_view name = e.layer();
-        return (ctx.depth > 0 && name == "0") ? ctx.layer0 : name;
+    static std::string_view effectiveLayer(const Looks& looks, const Context& ctx) {
+        return (ctx.depth > 0 && looks.layer == "0") ? ctx.layer0 : looks.layer;
     }
 
-    std::uint32_t colorOf(const drawing::EntityView& e, const Context& ctx) {
-        if (const auto rgb = e.trueColor()) {
-            return DrawingView::kTrueColor | *rgb;
+    std::uint32_t colorOf(const Looks& looks, const Context& ctx) {
+        if (looks.trueColor) {
+            return DrawingView::kTrueColor | *looks.trueColor;
         }
-        const int number = e.colorNumber();
-        if (number == 0) {
+        if (looks.color == 0) {
             return ctx.byBlockColor;
         }
-        if (number > 0 && number < 256) {
-            return static_cast<std::uint32_t>(number);
+        if (looks.color > 0 && looks.color < 256) {
+            return static_cast<std::uint32_t>(looks.color);
         }
-        if (const auto* layer = layerOf(e, ctx)) {
+        if (const auto* layer = m_layers.find(effectiveLayer(looks, ctx))) {
             return layer->trueColor ? (DrawingView::kTrueColor | *layer->trueColor)
                                     : static_cast<std::uint32_t>(layer->color);
         }
@@ -297,8 +341,8 @@ private:
 
     // Points of planar entities are in their object coordinate system; the usual one other
     // than the world's is the mirrored one of extrusion (0, 0, -1).
-    static QTransform objectSystem(const drawing::EntityView& e) {
-        return e.extrusion().z < 0 ? scaling(-1, 1) : QTransform();
+    static QTransform objectSystem(const Looks& looks) {
+        return looks.mirrored ? scaling(-1, 1) : QTransform();
     }
 
     void stroke(const std::vector<QPointF>& local, bool closed, std::uint32_t color,
@@ -319,20 +363,23 @@ private:
         m_view.m_strokes.push_back(s);
     }
 
-    void label(const QString& text, const QTransform& toDrawing, std::uint32_t color) {
+    void label(const QString& text, const QTransform& toDrawing, std::uint32_t color,
+               int stretch = 100) {
         if (text.isEmpty()) {
             return;
         }
         DrawingView::Label l;
         l.text = text;
         l.toDrawing = toDrawing;
-        l.advance = m_metrics.horizontalAdvance(text);
+        l.advance = m_metrics.horizontalAdvance(text) * stretch / 100.0;
         l.color = color;
+        l.stretch = stretch;
         m_view.m_labels.push_back(l);
         m_box.add(boxOf(m_view.labelBox(m_view.m_labels.back()).boundingRect()));
     }
 
-    void text(const drawing::TextView& t, std::uint32_t color, const Context& ctx, bool attribute) {
+    void text(const drawing::TextView& t, std::uint32_t color, const Looks& looks,
+              const Context& ctx, bool attribute) {
         const QString value = displayText(t.value());
         const double height = t.height() > 0 ? t.height() : 2.5;
         double k = height / m_view.m_capHeight;
@@ -381,13 +428,17 @@ private:
         if (oblique != 0.0 && std::abs(oblique) < 85.0) {
             shear = QTransform(1, 0, std::tan(oblique * std::numbers::pi / 180.0), 1, 0, 0);
         }
+        // The width factor stretches the font itself: glyphs keep their shape, where a
+        // stretching transform distorts them.
+        const int stretch = std::clamp(static_cast<int>(std::lround(widthFactor * 100)), 1, 4000);
+        anchorInFont.setX(anchorInFont.x() * stretch / 100.0);
         const int flags = t.generationFlags();
         const QTransform mirror = scaling((flags & 2) ? -1 : 1, (flags & 4) ? -1 : 1);
         const QTransform toDrawing = translation(-anchorInFont.x(), -anchorInFont.y()) *
-                                     scaling(widthFactor * k, -k) * shear * mirror *
-                                     rotation(angle) * translation(anchor.x(), anchor.y()) *
-                                     (attribute ? QTransform() : objectSystem(t)) * ctx.toWorld;
-        label(value, toDrawing, color);
+                                     scaling(k, -k) * shear * mirror * rotation(angle) *
+                                     translation(anchor.x(), anchor.y()) *
+                                     (attribute ? QTransform() : objectSystem(looks)) * ctx.toWorld;
+        label(value, toDrawing, color, stretch);
     }
 
     void mtext(const drawing::MTextView& t, std::uint32_t color, const Context& ctx) {
@@ -411,17 +462,18 @@ private:
         }
     }
 
-    void insert(const drawing::InsertView& ref, std::uint32_t color, const Context& ctx) {
+    void insert(const drawing::InsertView& ref, std::uint32_t color, const Looks& looks,
+                const Context& ctx) {
         const drawing::BlockTable::Block* block = m_blocks.find(ref.blockName());
         if (block != nullptr && ctx.depth < kMaxBlockDepth) {
             Context inner;
             inner.byBlockColor = color;
-            inner.layer0 = effectiveLayer(ref, ctx);
+            inner.layer0 = effectiveLayer(looks, ctx);
             inner.depth = ctx.depth + 1;
             const drawing::Point3 scale = ref.scale();
             const QPointF at = xy(ref.insertionPoint());
             const QTransform place = rotation(ref.rotation()) * translation(at.x(), at.y()) *
-                                     objectSystem(ref) * ctx.toWorld;
+                                     objectSystem(looks) * ctx.toWorld;
             const QTransform fromBlock =
                 translation(-block->base.x, -block->base.y) * scaling(scale.x, scale.y);
             for (int r = 0; r < ref.rowCount(); ++r) {
@@ -438,21 +490,23 @@ private:
         // Attributes stand in world coordinates beside the block's own entities.
         ref.forEachFollower([&](const drawing::EntityView& record) {
             if (record.typeName() == "ATTRIB" && (record.integerOr(70, 0) & 1) == 0) {
-                text(drawing::TextView(record), colorOf(record, ctx), ctx, true);
+                const Looks attribute = looksOf(record);
+                text(drawing::TextView(record), colorOf(attribute, ctx), attribute, ctx, true);
             }
         });
     }
 
     void add(const drawing::EntityView& e, const Context& ctx) {
-        if (const auto* layer = layerOf(e, ctx);
+        const Looks looks = looksOf(e);
+        if (looks.invisible) {
+            return;
+        }
+        if (const auto* layer = m_layers.find(effectiveLayer(looks, ctx));
             layer != nullptr && (layer->off || layer->frozen)) {
             return;
         }
-        if (e.integerOr(60, 0) != 0) {
-            return; // invisible
-        }
         const std::string_view type = e.typeName();
-        const std::uint32_t color = colorOf(e, ctx);
+        const std::uint32_t color = colorOf(looks, ctx);
         if (type == "LINE") {
             const drawing::LineView line(e);
             stroke({xy(line.startPoint()), xy(line.endPoint())}, false, color, ctx.toWorld);
@@ -463,7 +517,7 @@ private:
             polyline(
                 vertices.size(), [&](std::size_t i) { return xy(vertices[i]); },
                 [&](std::size_t i) { return bulges[i]; }, poly.isClosed(), color,
-                objectSystem(e) * ctx.toWorld);
+                objectSystem(looks) * ctx.toWorld);
         } else if (type == "POLYLINE") {
             const drawing::Polyline2dView poly(e);
             const auto vertices = poly.vertices();
@@ -478,12 +532,12 @@ private:
             polyline(
                 vertices.size(), [&](std::size_t i) { return xy(vertices[i].point); },
                 [&](std::size_t i) { return is3d ? 0.0 : vertices[i].bulge; }, poly.isClosed(),
-                color, (is3d ? QTransform() : objectSystem(e)) * ctx.toWorld);
+                color, (is3d ? QTransform() : objectSystem(looks)) * ctx.toWorld);
         } else if (type == "CIRCLE") {
             const drawing::CircleView circle(e);
             auto points = arcPoints(xy(circle.center()), circle.radius(), 0, 360);
             points.pop_back();
-            stroke(points, true, color, objectSystem(e) * ctx.toWorld);
+            stroke(points, true, color, objectSystem(looks) * ctx.toWorld);
         } else if (type == "ARC") {
             const drawing::ArcView arc(e);
             double sweep = std::fmod(arc.endAngle() - arc.startAngle(), 360.0);
@@ -491,13 +545,13 @@ private:
                 sweep += 360.0;
             }
             stroke(arcPoints(xy(arc.center()), arc.radius(), arc.startAngle(), sweep), false, color,
-                   objectSystem(e) * ctx.toWorld);
+                   objectSystem(looks) * ctx.toWorld);
         } else if (type == "TEXT") {
-            text(drawing::TextView(e), color, ctx, false);
+            text(drawing::TextView(e), color, looks, ctx, false);
         } else if (type == "MTEXT") {
             mtext(drawing::MTextView(e), color, ctx);
         } else if (type == "INSERT") {
-            insert(drawing::InsertView(e), color, ctx);
+            insert(drawing::InsertView(e), color, looks, ctx);
         } else if (type == "POINT") {
             stroke({xy(e.point(10).value_or(drawing::Point3{}))}, false, color, ctx.toWorld);
         }
@@ -536,6 +590,10 @@ private:
 DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
     m_font = GothicFont(kReferencePixels);
     m_font.setStyleHint(QFont::SansSerif);
+    // Texts are drawn scaled, stretched and slanted: glyph outlines as designed, not as
+    // hinted for the reference size, keep their shape under those transforms.
+    m_font.setHintingPreference(QFont::PreferNoHinting);
+    m_font.setKerning(false);
     const QFontMetricsF metrics(m_font);
     m_capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7;
     m_descent = metrics.descent();
@@ -699,6 +757,19 @@ QColor DrawingView::colorOf(std::uint32_t color) const {
     return c;
 }
 
+const QFont& DrawingView::fontFor(int stretch) {
+    if (stretch == 100) {
+        return m_font;
+    }
+    auto it = m_stretchedFonts.find(stretch);
+    if (it == m_stretchedFonts.end()) {
+        QFont font = m_font;
+        font.setStretch(stretch);
+        it = m_stretchedFonts.emplace(stretch, font).first;
+    }
+    return it->second;
+}
+
 QPolygonF DrawingView::labelBox(const Label& label) const {
     return label.toDrawing.map(
         QPolygonF(QRectF(QPointF(0, -m_capHeight), QPointF(label.advance, m_descent))));
@@ -711,6 +782,7 @@ void DrawingView::setView(QPointF center, double pixelsPerUnit) {
     }
     m_center = center;
     m_scale = std::clamp(pixelsPerUnit, 1e-9, 1e9);
+    m_fitted = false;
     invalidate();
     Q_EMIT viewChanged();
 }
@@ -718,6 +790,7 @@ void DrawingView::setView(QPointF center, double pixelsPerUnit) {
 void DrawingView::zoomExtents() {
     if (m_extents.isNull() && m_items.empty()) {
         setView(QPointF(0, 0), 1.0);
+        m_fitted = true;
         return;
     }
     const double w = std::max(m_extents.width(), 1e-6);
@@ -725,6 +798,7 @@ void DrawingView::zoomExtents() {
     // A margin of 5 % on each side.
     const double scale = std::min(width() / (w * 1.1), height() / (h * 1.1));
     setView(m_extents.center(), scale > 0 ? scale : 1.0);
+    m_fitted = true;
 }
 
 void DrawingView::zoomAbout(QPointF widgetPoint, double factor) {
@@ -884,6 +958,14 @@ void DrawingView::invalidate() {
     update();
 }
 
+void DrawingView::usePen(QPainter& painter, std::uint32_t color) {
+    // Most neighbours share a colour; a new pen for each would cost more than the line.
+    if (color != m_penColor) {
+        m_penColor = color;
+        painter.setPen(QPen(colorOf(color), 0));
+    }
+}
+
 static QTransform viewTransform(QPointF center, double scale, double width, double height) {
     return translation(-center.x(), -center.y()) * scaling(scale, -scale) *
            translation(width / 2.0, height / 2.0);
@@ -891,24 +973,23 @@ static QTransform viewTransform(QPointF center, double scale, double width, doub
 
 void DrawingView::drawItem(QPainter& painter, const Item& item, const QTransform& view,
                            bool highlight) {
-    // Something smaller than a pixel is drawn as a dot.
+    // A curve a few pixels across needs no more than a few of its points.
     const QRectF onScreen = view.mapRect(item.bounds);
-    if (!highlight && onScreen.width() < 1.0 && onScreen.height() < 1.0) {
-        const std::uint32_t color = item.strokeCount > 0 ? m_strokes[item.firstStroke].color
-                                                         : m_labels[item.firstLabel].color;
-        painter.setPen(QPen(colorOf(color), 0));
-        painter.drawPoint(onScreen.center());
-        return;
-    }
+    const double extent = std::max(onScreen.width(), onScreen.height());
+    const std::uint32_t enough = extent < 16.0 ? 8u : 0xFFFFFFFFu;
     QPolygonF polygon;
     for (std::uint32_t s = item.firstStroke; s < item.firstStroke + item.strokeCount; ++s) {
         const Stroke& stroke = m_strokes[s];
         if (!highlight) {
-            painter.setPen(QPen(colorOf(stroke.color), 0));
+            usePen(painter, stroke.color);
         }
-        polygon.resize(stroke.count);
-        for (std::uint32_t i = 0; i < stroke.count; ++i) {
-            polygon[i] = view.map(m_points[stroke.first + i]);
+        const std::uint32_t step = stroke.count > enough ? stroke.count / enough : 1;
+        polygon.clear();
+        for (std::uint32_t i = 0; i < stroke.count; i += step) {
+            polygon.append(view.map(m_points[stroke.first + i]));
+        }
+        if (step > 1 && !stroke.closed) {
+            polygon.append(view.map(m_points[stroke.first + stroke.count - 1]));
         }
         if (stroke.count == 1) {
             painter.drawPoint(polygon[0]);
@@ -922,10 +1003,9 @@ void DrawingView::drawItem(QPainter& painter, const Item& item, const QTransform
         const Label& label = m_labels[l];
         const QTransform toScreen = label.toDrawing * view;
         const double pixels = std::sqrt(std::abs(toScreen.determinant())) * m_capHeight;
-        const QColor color = colorOf(label.color);
         if (pixels < kSmallestLegibleText) {
             if (!highlight) {
-                painter.setPen(QPen(color, 0));
+                usePen(painter, label.color);
             }
             painter.drawLine(toScreen.map(QPointF(0, 0)), toScreen.map(QPointF(label.advance, 0)));
             continue;
@@ -933,9 +1013,9 @@ void DrawingView::drawItem(QPainter& painter, const Item& item, const QTransform
         painter.save();
         painter.setTransform(toScreen, true);
         if (!highlight) {
-            painter.setPen(color);
+            painter.setPen(colorOf(label.color));
         }
-        painter.setFont(m_font);
+        painter.setFont(fontFor(label.stretch));
         painter.drawText(QPointF(0, 0), label.text);
         painter.restore();
     }
@@ -949,11 +1029,27 @@ void DrawingView::renderScene(QPainter& painter, const QRectF& visible, bool wit
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const std::vector<std::uint32_t> items = visibleItems(visible);
     m_lastVisited = items.size();
+    m_penColor = kNoPen;
+    // Entities smaller than a pixel are gathered as dots of their colour and drawn in one
+    // call per colour: at the extents of a large drawing most entities are such dots.
+    std::map<std::uint32_t, QPolygonF> dots;
     for (const std::uint32_t index : items) {
         if (withHighlights && m_isSelected.size() == m_items.size() && m_isSelected[index]) {
             continue; // drawn highlighted below
         }
-        drawItem(painter, m_items[index], view, false);
+        const Item& item = m_items[index];
+        const QRectF onScreen = view.mapRect(item.bounds);
+        if (onScreen.width() < 1.0 && onScreen.height() < 1.0) {
+            const std::uint32_t color = item.strokeCount > 0 ? m_strokes[item.firstStroke].color
+                                                             : m_labels[item.firstLabel].color;
+            dots[color].append(onScreen.center());
+            continue;
+        }
+        drawItem(painter, item, view, false);
+    }
+    for (const auto& [color, points] : dots) {
+        usePen(painter, color);
+        painter.drawPoints(points);
     }
     if (!withHighlights) {
         return;
@@ -993,14 +1089,13 @@ void DrawingView::paintEvent(QPaintEvent*) {
     }
     const QTransform view = viewTransform(m_center, m_scale, width(), height());
     if (m_hovered && !m_panFrom) {
-        QColor color = colorOf(m_hovered && !m_isSelected.empty() && m_isSelected[*m_hovered]
-                                   ? 7u
-                                   : (m_items[*m_hovered].strokeCount > 0
-                                          ? m_strokes[m_items[*m_hovered].firstStroke].color
-                                          : m_labels[m_items[*m_hovered].firstLabel].color));
-        painter.setPen(QPen(color, 3));
+        // The entity under the pointer is drawn thicker in its own colour, as the CAD offers it.
+        const Item& item = m_items[*m_hovered];
+        const std::uint32_t color = item.strokeCount > 0 ? m_strokes[item.firstStroke].color
+                                                         : m_labels[item.firstLabel].color;
+        painter.setPen(QPen(colorOf(color), 3));
         painter.setBrush(Qt::NoBrush);
-        drawItem(painter, m_items[*m_hovered], view, true);
+        drawItem(painter, item, view, true);
     }
     if (m_rubberBand) {
         // A window is a solid blue box, a crossing a dashed green one, as in the CAD.
@@ -1024,8 +1119,13 @@ void DrawingView::paintEvent(QPaintEvent*) {
 }
 
 void DrawingView::resizeEvent(QResizeEvent*) {
-    // A paint renders anew when the picture's size no longer fits the view.
-    update();
+    // A view showing the extents keeps showing them (the window is often sized after the
+    // drawing was opened); otherwise a paint renders anew for the new size.
+    if (m_fitted) {
+        zoomExtents();
+    } else {
+        update();
+    }
 }
 
 void DrawingView::wheelEvent(QWheelEvent* event) {
@@ -1048,15 +1148,18 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
 }
 
 void DrawingView::mouseMoveEvent(QMouseEvent* event) {
-    Q_EMIT pointerMoved(toDrawing(event->position()));
     if (m_panFrom) {
         const QPointF moved = event->position() - *m_panFrom;
         m_center =
             QPointF(m_panCenter.x() - moved.x() / m_scale, m_panCenter.y() + moved.y() / m_scale);
+        m_fitted = false;
         update();
+        // The point under the pointer as it is after the move.
+        Q_EMIT pointerMoved(toDrawing(event->position()));
         event->accept();
         return;
     }
+    Q_EMIT pointerMoved(toDrawing(event->position()));
     QWidget::mouseMoveEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -117,6 +118,8 @@ public:
         QTransform toDrawing;
         double advance = 0.0; // width in the reference font's pixels
         std::uint32_t color = 7;
+        // The font's stretch in percent: the text's width factor.
+        int stretch = 100;
     };
     struct Item {
         drawing::EntityId id = 0;
@@ -134,6 +137,8 @@ private:
     std::vector<std::uint32_t> visibleItems(const QRectF& drawingRect) const;
     QColor colorOf(std::uint32_t color) const;
     QPolygonF labelBox(const Label& label) const;
+    const QFont& fontFor(int stretch);
+    void usePen(QPainter& painter, std::uint32_t color);
     std::optional<std::size_t> itemIndexOf(drawing::EntityId id) const;
 
     friend class DisplayListBuilder;
@@ -146,6 +151,7 @@ private:
     std::size_t m_skipped = 0;
     QRectF m_extents;
     QFont m_font;
+    std::map<int, QFont> m_stretchedFonts;
     double m_capHeight = 1.0;
     double m_descent = 0.0;
 
@@ -166,6 +172,8 @@ private:
 
     QPointF m_center;
     double m_scale = 1.0;
+    // The view shows the extents as zoomExtents left it.
+    bool m_fitted = false;
     bool m_light = false;
 
     std::vector<std::uint32_t> m_selected; // item indexes
@@ -179,6 +187,9 @@ private:
     QPixmap m_cache;
     bool m_cacheValid = false;
     std::size_t m_lastVisited = 0;
+    // The colour of the painter's pen during a render, kNoPen before the first.
+    static constexpr std::uint32_t kNoPen = 0xFFFFFFFFu;
+    std::uint32_t m_penColor = kNoPen;
     // Middle-button panning: where the drag started and the view centre then.
     std::optional<QPointF> m_panFrom;
     QPointF m_panCenter;

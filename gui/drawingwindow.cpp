@@ -298,6 +298,11 @@ void DrawingWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (m_closeMinimizes) {
+        showMinimized();
+        event->ignore();
+        return;
+    }
     if (!MaybeKeepChanges()) {
         event->ignore();
         return;
@@ -407,7 +412,20 @@ void DrawingWindow::takeIntoPick(const std::vector<drawing::EntityId>& ids, bool
                              QStringLiteral(" %1 個を選択").arg(picked.size()));
 }
 
+void DrawingWindow::GuardClosingOf(QWidget& window) {
+    if (m_guarded) {
+        m_guarded->removeEventFilter(this);
+    }
+    m_guarded = &window;
+    window.installEventFilter(this);
+}
+
 bool DrawingWindow::eventFilter(QObject* watched, QEvent* event) {
+    // While a pick runs the main window defers its own closing; ask once it really closes.
+    if (watched == m_guarded && event->type() == QEvent::Close && !m_pick && !MaybeKeepChanges()) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_view && m_pick && m_pick->loop != nullptr) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,13 @@ public:
     bool Save();
     bool SaveAs();
     bool SaveAs(const QString& path);
+    // While the tool's main window runs, closing the drawing window only minimises it: the
+    // drawing stays open for the next "取得". Otherwise closing asks about unsaved changes
+    // and closes the drawing, as closing the CAD does.
+    void SetCloseMinimizes(bool minimizes) { m_closeMinimizes = minimizes; }
+    // Makes closing `window` (the tool's main window, whose closing ends the program) ask
+    // first about the drawing's unsaved changes; cancelling keeps the program running.
+    void GuardClosingOf(QWidget& window);
     // Asks whether to save unsaved changes: true when the caller may go on (saved, or the
     // user chose to discard them), false when the user cancelled.
     bool MaybeKeepChanges();
@@ -128,6 +136,8 @@ private:
     QAction* m_saveAs = nullptr;
     QTimer* m_poll = nullptr;
     std::optional<Pick> m_pick;
+    bool m_closeMinimizes = false;
+    QPointer<QWidget> m_guarded;
     // The document shown and the revisions it was last drawn and saved at.
     const drawing::Document* m_shown = nullptr;
     std::uint64_t m_builtRevision = 0;

@@ -1,3 +1,5 @@
 # The drawing window: pick, window link, files and the screenshot of the example drawing.
-verinox_qtest(gui_drawingwindow_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drawingwindow_test.cpp
-              LINKS verinox_gui)
+if(VERINOX_WITH_DXF)
+    verinox_qtest(gui_drawingwindow_test
+                  SOURCES ${CMAKE_CURRENT_LIST_DIR}/drawingwindow_test.cpp LINKS verinox_gui)
+endif()

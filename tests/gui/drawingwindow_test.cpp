@@ -12,6 +12,7 @@
 #include "grid/stringgrid.h"
 #include "guitest.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -38,6 +39,37 @@ const std::string kDrawing =
     "0\nLWPOLYLINE\n5\n14\n8\n0\n90\n4\n70\n1\n10\n70\n20\n0\n10\n80\n20\n0\n10\n80\n20\n10\n"
     "10\n70\n20\n10\n"
     "0\nTEXT\n5\n15\n8\n0\n10\n90\n20\n40\n40\n2\n1\nfar\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// One of each kind the view draws, ids in file order:
+//   0 TEXT "middle" aligned middle (72 4) at (50,50), height 5
+//   1 TEXT "right" aligned right (72 2) at (100,30), rotated 90 degrees
+//   2 TEXT "fit" fitted from (0,0) to (40,0), height 4
+//   3 MTEXT of two lines, attached top left at (0,100)
+//   4 ARC centre (120,50) radius 10 from 0 to 180 degrees, on layer RED
+//   5 LWPOLYLINE (0,-20)-(20,-20) with bulge 1 (a half circle below the chord)... clockwise
+//   6 INSERT of block BOX (a 10 x 10 square) at (150,0), two columns 20 apart
+//   7 POLYLINE of VERTEX records (150,40)-(170,40)-(170,60)
+//   8 a LINE in paper space and 9 an invisible LINE: not drawn
+const std::string kShapes =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1027\n0\nENDSEC\n"
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nRED\n70\n0\n62\n1\n"
+    "0\nENDTAB\n0\nENDSEC\n"
+    "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nBOX\n10\n0\n20\n0\n"
+    "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n0\n20\n0\n10\n10\n20\n0\n10\n10\n20\n10\n"
+    "10\n0\n20\n10\n0\nENDBLK\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nTEXT\n10\n0\n20\n0\n11\n50\n21\n50\n40\n5\n1\nmiddle\n72\n4\n"
+    "0\nTEXT\n10\n0\n20\n0\n11\n100\n21\n30\n40\n5\n50\n90\n1\nright\n72\n2\n"
+    "0\nTEXT\n10\n0\n20\n0\n11\n40\n21\n0\n40\n4\n1\nfit\n72\n5\n"
+    "0\nMTEXT\n10\n0\n20\n100\n40\n4\n71\n1\n1\n{\\C1;部品}\\P二行目\n"
+    "0\nARC\n8\nRED\n10\n120\n20\n50\n40\n10\n50\n0\n51\n180\n"
+    "0\nLWPOLYLINE\n62\n3\n90\n2\n10\n0\n20\n-20\n42\n1\n10\n20\n20\n-20\n"
+    "0\nINSERT\n2\nBOX\n10\n150\n20\n0\n70\n2\n44\n20\n"
+    "0\nPOLYLINE\n66\n1\n70\n0\n0\nVERTEX\n10\n150\n20\n40\n0\nVERTEX\n10\n170\n20\n40\n"
+    "0\nVERTEX\n10\n170\n20\n60\n0\nSEQEND\n"
+    "0\nLINE\n67\n1\n10\n0\n20\n0\n11\n500\n21\n500\n"
+    "0\nLINE\n60\n1\n10\n0\n20\n0\n11\n500\n21\n500\n"
     "0\nENDSEC\n0\nEOF\n";
 
 QString exampleDrawing() {
@@ -133,6 +165,46 @@ private slots:
         m_session.SetPickProvider(nullptr);
         m_window.reset();
         m_session.Close();
+    }
+
+    // The wheel zooms about the pointer, the middle button pans, a double middle click shows
+    // everything; the pointer's drawing coordinates go to the status line.
+    void wheelMiddleButtonAndExtents() {
+        QWidget* v = &view();
+        const QPointF pointer = at(20, 10);
+        QWheelEvent wheel(pointer, v->mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v, &wheel);
+        QCOMPARE(view().pixelsPerUnit(), 12.5);
+        QVERIFY((view().toDrawing(pointer) - QPointF(20, 10)).manhattanLength() < 1e-9);
+
+        const QPointF from = at(50, 20);
+        sendMouse(v, QEvent::MouseButtonPress, from, Qt::MiddleButton, Qt::MiddleButton);
+        sendMouse(v, QEvent::MouseMove, from + QPointF(25, -50), Qt::NoButton, Qt::MiddleButton);
+        sendMouse(v, QEvent::MouseButtonRelease, from + QPointF(25, -50), Qt::MiddleButton,
+                  Qt::NoButton);
+        // The point that was under the pointer went along with it.
+        QVERIFY((view().toDrawing(from + QPointF(25, -50)) - QPointF(50, 20)).manhattanLength() <
+                1e-9);
+        auto* status = m_window->findChild<QLabel*>();
+        QVERIFY(status != nullptr);
+        QCOMPARE(status->text(), QStringLiteral("X = 50.000  Y = 20.000"));
+
+        QMouseEvent twice(QEvent::MouseButtonDblClick, from, v->mapToGlobal(from), Qt::MiddleButton,
+                          Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(v, &twice);
+        const QRectF shown(view().toDrawing(QPointF(0, v->height())),
+                           view().toDrawing(QPointF(v->width(), 0)));
+        QVERIFY(shown.contains(view().extents()));
+        QVERIFY(shown.width() < view().extents().width() * 1.2 ||
+                shown.height() < view().extents().height() * 1.2);
+
+        // Showing everything goes on when the window changes size.
+        m_window->resize(500, 300);
+        QTRY_COMPARE(v->width() < 500, true);
+        const QRectF smaller(view().toDrawing(QPointF(0, v->height())),
+                             view().toDrawing(QPointF(v->width(), 0)));
+        QVERIFY(smaller.contains(view().extents()));
     }
 
     void windowAndCrossingDragsSelectAsInACad() {
@@ -252,6 +324,39 @@ private slots:
         QTRY_VERIFY(m_window->isWindowModified());
     }
 
+    void closingAsksThenClosesTheDrawing() {
+        m_session.Document().setTextValue(2, u"edited");
+        QTRY_VERIFY(m_window->isWindowModified());
+        QVERIFY(!m_window->close()); // the hook answers Cancel
+        QCOMPARE(m_boxes.size(), std::size_t{1});
+        QVERIFY(m_session.HasDrawing());
+        m_window->MessageBoxHook = [](QMessageBox&) { return QMessageBox::Discard; };
+        QVERIFY(m_window->close());
+        QVERIFY(!m_session.HasDrawing());
+        QVERIFY(!m_session.IsCadRunning());
+    }
+
+    void closingBesideTheMainWindowOnlyMinimises() {
+        m_window->SetCloseMinimizes(true);
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isMinimized());
+        QVERIFY(m_session.HasDrawing());
+        QVERIFY(m_boxes.empty());
+    }
+
+    void closingTheGuardedMainWindowAsksFirst() {
+        QWidget main;
+        main.show();
+        m_window->GuardClosingOf(main);
+        QVERIFY(main.close()); // nothing unsaved: no question
+        QVERIFY(m_boxes.empty());
+        main.show();
+        m_session.Document().setTextValue(2, u"edited");
+        QVERIFY(!main.close()); // the hook answers Cancel
+        QCOMPARE(m_boxes.size(), std::size_t{1});
+        QVERIFY(main.isVisible());
+    }
+
     void regenerateRedrawsAtOnce() {
         const auto doc = m_session.GetActiveApp()->CurrentDrawing();
         m_session.Document().erase(1);
@@ -317,6 +422,36 @@ private slots:
              copy});
         QVERIFY(python.waitForFinished(60000));
         QVERIFY2(python.exitCode() == 0, python.readAll().constData());
+    }
+
+    // Where the view draws what: alignment points, arcs, block copies, the paper space left
+    // out. The screenshot beside the example's shows the rest.
+    void shapesLandWhereTheCadPutsThem() {
+        const QString path = m_dir.filePath(QStringLiteral("shapes.dxf"));
+        writeFile(path, kShapes);
+        QVERIFY(m_window->OpenFile(path));
+        QCOMPARE(view().itemCount(), std::size_t{8});
+        QCOMPARE(view().skippedCount(), std::size_t{0});
+        view().setView(QPointF(85, 40), 5.0);
+        const auto hit = [&](double x, double y) { return view().entityAt(at(x, y), {}, 2.0); };
+        using Hit = std::optional<drawing::EntityId>;
+        QCOMPARE(hit(50, 50), Hit(0));  // a middle text's centre is its alignment point
+        QCOMPARE(hit(98, 28), Hit(1));  // rotated up from its right end
+        QCOMPARE(hit(38, 1), Hit(2));   // fitted between its two points
+        QCOMPARE(hit(1, 98), Hit(3));   // hangs from its top left corner
+        QCOMPARE(hit(120, 60), Hit(4)); // the arc's top
+        QCOMPARE(hit(120, 40), Hit());  // the arc ends at 180 degrees
+        QCOMPARE(hit(10, -30), Hit(5)); // the bulge's half circle, below the chord
+        QCOMPARE(hit(175, 5), Hit());   // between the block's two copies
+        QCOMPARE(hit(180, 5), Hit(6));  // the second copy's left edge
+        QCOMPARE(hit(170, 50), Hit(7));
+        QVERIFY(view().extents().right() < 200); // the paper space line is not drawn
+
+        const QString folder =
+            qEnvironmentVariable("VERINOX_SCREENSHOT_DIR", QDir::current().filePath("screenshots"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("drawing-shapes.png")),
+                                      "PNG"));
     }
 
     // The example drawing as the user sees it, with a crossing pick under way.

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -84,6 +85,56 @@ private:
     [[nodiscard]] QString iniPath() const { return m_dir.filePath(QStringLiteral("verinox.ini")); }
 
 private slots:
+    // The form paints over the view's own painting: a column whose cells hold no drawn text
+    // is shown on the button face.
+    void columnsWithoutDrawnTextsOnTheButtonFace() {
+        MainWindow w(iniPath());
+        w.show();
+        fill(w, {{u"a", u"b"}, {u"c", u"d"}, {u"e", u"f"}});
+        w.Form().StringGrid1.SetObjects(1, 2, 0x2A);
+        gui::GridView& view = w.StringGrid1();
+        const QImage image = view.viewport()->grab().toImage();
+        const auto colourIn = [&](int col, int row) {
+            // Low in the cell, below its text, clear of the 4 pixels the next column paints.
+            const QRect cell = *view.CellRect(col, row);
+            return image.pixelColor(cell.center().x(), cell.bottom() - 1);
+        };
+        QCOMPARE(colourIn(1, 3), view.palette().color(QPalette::Base));
+        QCOMPARE(colourIn(2, 3), view.palette().color(QPalette::Button));
+        QCOMPARE(colourIn(2, 0), QColor(166, 202, 240)); // fixed cells sky blue
+    }
+
+    // Fixed rows and columns stay while the rest scrolls; borders in the fixed cells size.
+    void fixedCellsStayAndBordersSize() {
+        MainWindow w(iniPath());
+        w.show();
+        grid::StringGrid& g = w.Form().StringGrid1;
+        g.SetRowCount(500);
+        g.SetColCount(30);
+        gui::GridView& view = w.StringGrid1();
+        view.setFocus();
+        guitest::TypeKey(&view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(g.Current(), (grid::CellPos{29, 499}));
+        QVERIFY(g.TopRow() > 400 && g.LeftCol() > 10);
+        QCOMPARE(view.CellRect(0, 0), QRect(0, 0, 40, 20));
+        QVERIFY(view.CellRect(29, 499).has_value());
+        QCOMPARE(view.verticalScrollBar()->value(), g.TopRow());
+        // The scroll bar's thumb moves the rows.
+        view.verticalScrollBar()->setValue(1);
+        QCOMPARE(g.TopRow(), 1);
+
+        guitest::TypeKey(&view, Qt::Key_Home, Qt::ControlModifier);
+        const int border = view.CellRect(1, 0)->right() + 1;
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(border, 10));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(border + 30, 10),
+                         view.viewport()->mapToGlobal(QPointF(border + 30, 10)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &drag);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(border + 30, 10));
+        QCOMPARE(g.ColWidths(1), 70);
+        QCOMPARE(g.ColWidths(2), 40);
+    }
+
     // Typing opens the editor over the selected cell; a composition goes into it; Enter during
     // the composition only confirms it; Down moves on; "UNDO" and Ctrl+Z take the typing back.
     void typeJapaneseMoveAndUndo() {

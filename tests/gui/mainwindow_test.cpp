@@ -1,6 +1,7 @@
 // The main window through its real widgets: layout, settings file, options, spinners, errors.
 
 #include "gui/gridview.h"
+#include "gui/settingsfile.h"
 #include "gui/spinner.h"
 #include "gui/statusbar.h"
 #include "guitest.h"
@@ -169,6 +170,23 @@ private slots:
             const QList<quint32> glyphs = raw.glyphIndexesForString(japanese);
             QVERIFY(!glyphs.contains(0u)); // glyph 0 is the "missing" box
         }
+    }
+
+    // Beside the executable with the extension ".ini"; in the user's folder when the
+    // executable's folder cannot be written.
+    void settingsFilePlace() {
+        const QString exe = m_dir.filePath(QStringLiteral("verinox"));
+        const QString user = m_dir.filePath(QStringLiteral("config"));
+        QCOMPARE(gui::SettingsFile::DefaultPath(exe, user), m_dir.filePath("verinox.ini"));
+        QCOMPARE(gui::SettingsFile::DefaultPath(exe + QStringLiteral(".exe"), user),
+                 m_dir.filePath("verinox.ini"));
+        // A folder that is a file cannot be written, whoever runs the test.
+        const QString blocker = m_dir.filePath(QStringLiteral("installed"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(gui::SettingsFile::DefaultPath(blocker + QStringLiteral("/bin/verinox"), user),
+                 QDir(user).filePath("verinox.ini"));
     }
 
     // FormCreate with the settings file as stored; position and options as the window opens.

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -132,6 +134,19 @@ private slots:
         const QString file = QDir(folder).filePath(QStringLiteral("main-window.png"));
         QVERIFY(w.grab().save(file, "PNG"));
         qInfo("screenshot: %s", qPrintable(file));
+
+        // The two dialogs as they open over it.
+        tool.replace->Edit1()->setText(QStringLiteral("ボルト"));
+        tool.replace->show();
+        QVERIFY(tool.replace->grab().save(QDir(folder).filePath("replace-dialog.png"), "PNG"));
+        tool.replace->hide();
+        QListWidget* list = tool.candidates->ListBox1();
+        list->addItems(
+            {QStringLiteral("ナット M8"), QStringLiteral("ブラケット"), QStringLiteral("平座金")});
+        list->setCurrentRow(0);
+        tool.candidates->show();
+        QVERIFY(tool.candidates->grab().save(QDir(folder).filePath("candidate-list.png"), "PNG"));
+        tool.candidates->hide();
     }
 };
 

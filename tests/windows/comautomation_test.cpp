@@ -310,16 +310,39 @@ TEST(ComAutomation, CadKilledMidCommandIsAClearErrorNotAHang) {
     EXPECT_LT(run.seconds, 30.0);
 }
 
-// A CAD whose window hangs holds the tool up only for the send's time-out (5 s): the cancel
-// command is given up on and the command goes on through automation.
-TEST(ComAutomation, HungCadWindowDelaysTheCommandOnlyByTheSendTimeOut) {
+// A CAD whose window hangs holds the tool up only for the send's time-out: the cancel command
+// is given up on and the command goes on through automation while the window still sleeps.
+TEST(ComAutomation, HungCadWindowDoesNotHoldUpTheCommand) {
     FakeCad cad(L"--hang-copydata");
     ASSERT_TRUE(cad.ready());
     const CliRun run = runCli(L"extract --cad");
+    const std::vector<std::string> state = cad.stop();
     EXPECT_EQ(run.status, 0u) << run.err;
     EXPECT_NE(run.out.find("A-101"), std::string::npos);
-    EXPECT_LT(run.seconds, 12.0) << "the window sleeps 15 s";
-    (void)cad.stop();
+    EXPECT_NE(lineStarting(state, "hungcalls\t"), "hungcalls\t0");
+}
+
+// Every interface the commands were handed is released by their end, also on a failing path:
+// with this process still attached, the fake CAD finds nothing of its own referenced.
+TEST(ComAutomation, CommandsReleaseEveryInterfaceTheyUsed) {
+    FakeCad cad(L"--fail CadText.TextValue.put@1");
+    ASSERT_TRUE(cad.ready());
+    cadlink::com::ComApartment apartment;
+    cadlink::com::ComCadServer server;
+    cadlink::com::UserWindows windows;
+    app::HeadlessHost host;
+    app::TncadVNXForm form(host);
+    form.AttachCad(server, windows);
+    form.Button1Click();
+    ASSERT_EQ(form.StringGrid1.Cells(1, 2), u"A-101");
+    form.StringGrid1.SetCells(1, 2, u"A-111"); // its write fails
+    form.StringGrid1.SetCells(1, 3, u"A-112");
+    form.Button2Click();
+    EXPECT_EQ(form.LastUpdate.failed, 1);
+    EXPECT_EQ(form.LastUpdate.edited, 1);
+
+    const std::vector<std::string> state = cad.stop();
+    EXPECT_EQ(lineStarting(state, "live\t"), "live\t0");
 }
 
 LRESULT CALLBACK recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

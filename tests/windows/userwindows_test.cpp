@@ -163,13 +163,18 @@ TEST(UserWindowsLink, CommandArrivesWithItsTerminatorFollowedByANullMessage) {
     EXPECT_FALSE(takePostedNull(window.hwnd()));
 }
 
-TEST(UserWindowsLink, ClosedWindowGetsNothing) {
+// The found window is kept: one that matches no more still gets the command while it exists.
+TEST(UserWindowsLink, FoundWindowGetsCommandsUntilItIsClosed) {
     UserWindows desktop;
     CadWindowLink link(desktop);
     EXPECT_FALSE(link.SendCadCommand(u"\x0003")) << "no window was ever found";
 
     TestWindow window(kCadTitle, kCadClass);
     ASSERT_EQ(link.FindCadWindow(), window.handle());
+    SetWindowTextW(window.hwnd(), L"Notepad");
+    received().clear();
+    EXPECT_TRUE(link.SendCadCommand(u"\x0003"));
+    EXPECT_EQ(received().size(), 1u);
     window.close();
     received().clear();
     // The search finds nothing and keeps the closed window's handle, which is no window now.

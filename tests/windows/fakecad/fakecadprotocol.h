@@ -28,6 +28,8 @@
 //   null COUNT           WM_NULL messages received
 //   filter CODES VALUES  the arguments of the last PickOnScreen, as read
 //   regen COUNT
+//   hungcalls COUNT      calls that arrived while the window slept (--hang-copydata)
+//   live COUNT           objects still referenced when the server ended
 //   calls OP COUNT       every operation called at least once
 
 #include <windows.h>

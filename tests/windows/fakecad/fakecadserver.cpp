@@ -10,6 +10,7 @@
 
 #include <windows.h>
 // after the Windows types
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -59,6 +60,10 @@ struct State {
     bool hangCopyData = false;
     HWND window = nullptr;
     long liveObjects = 0;
+    // Set while the window sleeps in a WM_COPYDATA (on its own thread); the calls that
+    // arrive meanwhile are counted.
+    std::atomic<bool> windowHangs{false};
+    int callsWhileWindowHangs = 0;
 };
 
 State g;
@@ -66,6 +71,9 @@ State g;
 // Every operation starts here: counts the call and fails it when told to.
 HRESULT enter(const char* operation) {
     const int n = ++g.calls[operation];
+    if (g.windowHangs) {
+        ++g.callsWhileWindowHangs;
+    }
     for (const Failure& f : g.failures) {
         if (f.operation == operation && (f.nth == 0 || f.nth == n)) {
             if (f.exit) {
@@ -554,7 +562,9 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         r.units.assign(units, units + copy->cbData / 2);
         g.copies.push_back(r);
         if (g.hangCopyData) {
+            g.windowHangs = true;
             Sleep(15000);
+            g.windowHangs = false;
         }
         return TRUE;
     }
@@ -632,14 +642,16 @@ void writeState(const std::wstring& path) {
     out << "null\t" << g.nulls << '\n';
     out << "filter\t" << utf8(g.filter) << '\n';
     out << "regen\t" << g.regens << '\n';
+    out << "hungcalls\t" << g.callsWhileWindowHangs << '\n';
+    out << "live\t" << g.liveObjects << '\n';
     for (const auto& [op, n] : g.calls) {
         out << "calls\t" << op << '\t' << n << '\n';
     }
 }
 
-Failure parseFailure(const std::string& spec) {
+Failure parseFailure(const std::string& option) {
     Failure f;
-    std::string rest = spec;
+    std::string rest = option;
     if (const std::size_t eq = rest.find('='); eq != std::string::npos) {
         const std::string what = rest.substr(eq + 1);
         if (what == "exit") {
