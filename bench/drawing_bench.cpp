@@ -2,9 +2,11 @@
 // written the way AutoCAD 2018 writes DXF (CR LF, padded group codes, subclass markers).
 // The drawing is generated into a temporary file once per run.
 //
-// BM_ReadFileIntoMemory is the floor: reading the same bytes with no parsing at all.
-// BM_OpenIndexAndPick reports, besides MB/s, "vs_read": the fraction of the plain read's
-// speed that open + index + pick reaches (1 would be as fast as reading).
+// BM_ReadFileIntoMemory is a plain read of the same bytes into fresh memory with no parsing;
+// BM_ReadFileIntoHugePages the read Document::open makes, into memory on huge pages where
+// the kernel offers them, which on some machines is far quicker. BM_OpenIndexAndPick
+// reports, besides MB/s, "vs_read": the fraction of the plain read's speed that open +
+// index + pick reaches (1 would be as fast as reading).
 
 #include "drawing/document.h"
 #include "drawing/pick.h"
@@ -12,11 +14,13 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -179,22 +183,38 @@ const GeneratedDrawing& drawing() {
     return generated;
 }
 
-// The same read Document::open does, and nothing else.
-std::size_t readIntoMemory(const std::filesystem::path& path) {
+// Reads the file with read(2) into `buffer`, and nothing else.
+std::size_t readInto(const std::filesystem::path& path, char* buffer, std::size_t size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
-    auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+        const ssize_t n = ::read(fd, buffer + got, size - got);
         if (n <= 0) {
             break;
         }
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    benchmark::DoNotOptimize(buffer.get());
+    benchmark::DoNotOptimize(buffer);
     return got;
+}
+
+// A plain read into freshly allocated memory, as most programs read a file.
+std::size_t readIntoMemory(const std::filesystem::path& path) {
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
+    return readInto(path, buffer.get(), size);
+}
+
+// The read Document::open does: into memory the kernel may back with huge pages.
+std::size_t readIntoHugePages(const std::filesystem::path& path) {
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t rounded = (size + 1 + kHugePage - 1) / kHugePage * kHugePage;
+    const std::unique_ptr<char, decltype(&std::free)> buffer(
+        static_cast<char*>(std::aligned_alloc(kHugePage, rounded)), &std::free);
+    ::madvise(buffer.get(), rounded, MADV_HUGEPAGE);
+    return readInto(path, buffer.get(), size);
 }
 
 void BM_ReadFileIntoMemory(benchmark::State& state) {
@@ -204,6 +224,14 @@ void BM_ReadFileIntoMemory(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * drawing().size()));
     state.counters["MB"] = static_cast<double>(drawing().size()) / 1e6;
+}
+
+void BM_ReadFileIntoHugePages(benchmark::State& state) {
+    drawing(); // generated before the clock starts
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readIntoHugePages(drawing().path()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * drawing().size()));
 }
 
 void BM_OpenAndIndex(benchmark::State& state) {
@@ -251,6 +279,7 @@ void BM_PickWindowAroundTable(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadFileIntoMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFileIntoHugePages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAndIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenIndexAndPick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickWindowAroundTable)->Unit(benchmark::kMillisecond);
