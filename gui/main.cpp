@@ -1,5 +1,8 @@
 // verinox: the desktop tool.
 
+#if VERINOX_WITH_DXF
+#include "gui/drawingwindow.h"
+#endif
 #include "gui/fonts.h"
 #include "gui/mainwindow.h"
 #include "gui/startup.h"
@@ -29,6 +32,9 @@ int main(int argc, char* argv[]) {
     gui::InstallFontSubstitutions();
     gui::ToolWindows windows = gui::CreateToolWindows();
     windows.main->show();
+#if VERINOX_WITH_DXF
+    gui::CreateDrawingWindow(windows).show();
+#endif
     if (!drawings.isEmpty()) {
         gui::OpenDrawing(windows, drawings.front());
     }

@@ -3,6 +3,7 @@
 #include "cadlink/nowindows.h"
 #if VERINOX_WITH_DXF
 #include "cadlink/dxf/drawingsession.h"
+#include "cadlink/dxf/sessionwindows.h"
 #endif
 #ifdef _WIN32
 #include "cadlink/com/comautomation.h"
@@ -11,6 +12,9 @@
 #include "gui/startup.h"
 // clang-format on
 
+#if VERINOX_WITH_DXF
+#include "gui/drawingwindow.h"
+#endif
 #include "gui/mainwindow.h"
 #include "gui/tinputlistform.h"
 #include "gui/tntexttikanform.h"
@@ -32,6 +36,10 @@ struct CadAttachment {
 #if VERINOX_WITH_DXF
     cadlink::dxf::DrawingSession session;
     std::unique_ptr<cadlink::dxf::PickProvider> pick;
+    // The drawing window, once the tool has one, and the window system that shows it to the
+    // window link as the CAD's window.
+    std::unique_ptr<cadlink::dxf::SessionWindows> sessionWindows;
+    std::unique_ptr<DrawingWindow> drawingWindow;
 #endif
     // A drawing session's CAD windows are the tool's own: no other program's window to find.
     cadlink::NoWindows noWindows;
@@ -79,6 +87,23 @@ void AttachDrawingSession(ToolWindows& windows, std::unique_ptr<cadlink::dxf::Pi
     windows.main->Form().AttachCad(cad.session, cad.noWindows);
 }
 
+DrawingWindow& CreateDrawingWindow(ToolWindows& windows) {
+    CadAttachment& cad = *windows.cad;
+    if (!cad.drawingWindow) {
+        cad.sessionWindows = std::make_unique<cadlink::dxf::SessionWindows>(cad.session);
+        cad.drawingWindow = std::make_unique<DrawingWindow>(cad.session);
+        cad.sessionWindows->SetControl(cad.drawingWindow.get());
+        cad.drawingWindow->SetCloseMinimizes(true);
+        // The program ends with the main window, the drawing window going with it.
+        cad.drawingWindow->setAttribute(Qt::WA_QuitOnClose, false);
+        cad.drawingWindow->GuardClosingOf(*windows.main);
+        cad.session.SetPickProvider(cad.drawingWindow.get());
+        cad.pick.reset();
+        windows.main->Form().AttachCad(cad.session, *cad.sessionWindows);
+    }
+    return *cad.drawingWindow;
+}
+
 bool OpenDrawing(ToolWindows& windows, const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile()) {
@@ -92,7 +117,11 @@ bool OpenDrawing(ToolWindows& windows, const QString& path) {
             QStringLiteral("図面 %1 を開けません: %2").arg(shown, QString::fromUtf8(e.what())));
         return false;
     }
-    AttachDrawingSession(windows, std::make_unique<cadlink::dxf::RectanglePick>());
+    if (windows.cad->drawingWindow) {
+        windows.cad->drawingWindow->ShowSessionDrawing();
+    } else {
+        AttachDrawingSession(windows, std::make_unique<cadlink::dxf::RectanglePick>());
+    }
     return true;
 }
 

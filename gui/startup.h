@@ -10,6 +10,7 @@ class PickProvider;
 
 namespace gui {
 
+class DrawingWindow;
 class MainWindow;
 class TnTextTikanForm;
 class TInputListForm;
@@ -48,6 +49,13 @@ struct ToolWindows {
 // answer the session's on-screen picks (null: a pick fails and "取得" reads nothing) and
 // hands the session to the form.
 void AttachDrawingSession(ToolWindows& windows, std::unique_ptr<cadlink::dxf::PickProvider> pick);
+
+// Gives the tool its drawing window, the CAD's window of the drawing session: the user sees the
+// drawing there, picks on screen when "取得" asks, and opens and saves drawing files. From then
+// on the session's picks are made in it and the window link finds it as the CAD's window.
+// Closing it only minimises it; closing the main window asks first about unsaved changes of
+// the drawing. Not shown yet.
+DrawingWindow& CreateDrawingWindow(ToolWindows& windows);
 #endif
 
 // Opens a drawing given on the command line in the tool's drawing session. Until a drawing

@@ -3,6 +3,7 @@
 
 #include "gui/drawingview.h"
 #include "gui/drawingwindow.h"
+#include "gui/startup.h"
 // moc cannot read the standard headers these bring in, and needs nothing of them.
 #ifndef Q_MOC_RUN
 #include "cadlink/dxf/sessionwindows.h"
@@ -103,8 +104,9 @@ private:
     gui::DrawingView& view() { return m_window->View(); }
     QPointF at(double x, double y) { return view().toWidget(QPointF(x, y)); }
 
-    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QWidget* v = &view();
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              QWidget* target = nullptr) {
+        QWidget* v = target != nullptr ? target : &view();
         sendMouse(v, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, modifiers);
         sendMouse(v, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, modifiers);
         sendMouse(v, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, modifiers);
@@ -114,11 +116,14 @@ private:
         drag(where, where, modifiers);
     }
 
-    // Runs user in the pick's event loop once a pick is under way.
-    void whenPicking(const std::function<void()>& user) {
-        auto* poll = new QTimer(m_window.get());
-        QObject::connect(poll, &QTimer::timeout, m_window.get(), [this, poll, user] {
-            if (m_window->Picking()) {
+    // Runs user in the pick's event loop once a pick is under way in window.
+    void whenPicking(const std::function<void()>& user, gui::DrawingWindow* window = nullptr) {
+        if (window == nullptr) {
+            window = m_window.get();
+        }
+        auto* poll = new QTimer(window);
+        QObject::connect(poll, &QTimer::timeout, window, [window, poll, user] {
+            if (window->Picking()) {
                 poll->deleteLater();
                 poll->stop();
                 user();
@@ -200,8 +205,9 @@ private slots:
                 shown.height() < view().extents().height() * 1.2);
 
         // Showing everything goes on when the window changes size.
-        m_window->resize(500, 300);
-        QTRY_COMPARE(v->width() < 500, true);
+        const int before = v->width();
+        m_window->resize(800, 400);
+        QTRY_VERIFY(v->width() < before);
         const QRectF smaller(view().toDrawing(QPointF(0, v->height())),
                              view().toDrawing(QPointF(v->width(), 0)));
         QVERIFY(smaller.contains(view().extents()));
@@ -452,6 +458,37 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("drawing-shapes.png")),
                                       "PNG"));
+    }
+
+    // The tool as started: its drawing window shows the drawing opened on the command line and
+    // answers the pick of "取得".
+    void theToolsDrawingWindowAnswersThePick() {
+        const QString copy = m_dir.filePath(QStringLiteral("tool.dxf"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(exampleDrawing(), copy));
+        gui::ToolWindows tool = gui::CreateToolWindows(m_dir.filePath(QStringLiteral("t.ini")));
+        gui::DrawingWindow& drawingWindow = gui::CreateDrawingWindow(tool);
+        tool.main->show();
+        drawingWindow.show();
+        QVERIFY(gui::OpenDrawing(tool, copy));
+        QCOMPARE(drawingWindow.View().document(), &gui::Session(tool).Document());
+        QVERIFY(drawingWindow.windowTitle().startsWith(QStringLiteral("tool.dxf")));
+
+        whenPicking(
+            [&] {
+                gui::DrawingView& v = drawingWindow.View();
+                const QRectF table = v.extents();
+                // A crossing over the table's top rows only.
+                drag(v.toWidget(QPointF(table.right(), table.bottom())),
+                     v.toWidget(QPointF(table.left(), table.bottom() - 20)), Qt::NoModifier, &v);
+                guitest::TypeKey(&v, Qt::Key_Return);
+            },
+            &drawingWindow);
+        QTest::mouseClick(tool.main->findChild<QPushButton*>(QStringLiteral("Button1")),
+                          Qt::LeftButton);
+        // Only the rows the crossing touched: the header and the first data row.
+        QCOMPARE(tool.main->Form().StringGrid1.RowCount(), 3);
+        QCOMPARE(tool.main->Form().StringGrid1.Cells(1, 1), u"品番");
     }
 
     // The example drawing as the user sees it, with a crossing pick under way.
