@@ -4,7 +4,6 @@
 #include "app/tncadvnxform.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 namespace {
@@ -71,6 +70,11 @@ void BM_Reconstruct(benchmark::State& state) {
     state.SetComplexityN(rows);
 }
 
-BENCHMARK(BM_Reconstruct)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Reconstruct)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 } // namespace
