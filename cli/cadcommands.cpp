@@ -155,17 +155,7 @@ int runApplyCad(const std::vector<std::string>& args, std::istream&, std::ostrea
         session.requireRunningCad();
         app::TncadVNXForm& form = session.form;
         form.Button1Click();
-
-        // The edits land as a paste with the first data cell selected.
-        session.host.clipboard = edits;
-        form.StringGrid1.SetSelection({1, 1, 1, 1});
-        form.PasteSelection(form.StringGrid1, form.StringGrid2);
-
-        form.Memo1.Clear();
-        form.Button2Click();
-        for (const auto& line : form.Memo1.Lines()) {
-            out << utf8FromUtf16(line) << '\n';
-        }
+        pasteAndUpdate(form, session.host, edits, out);
         if (!out) {
             return kExitFailure;
         }

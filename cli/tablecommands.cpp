@@ -196,17 +196,7 @@ int runApply(const std::vector<std::string>& args, [[maybe_unused]] std::istream
         const std::u16string edits = readEdits(options.edits);
         Acquisition acquisition(options, err);
         app::TncadVNXForm& form = acquisition.form;
-
-        // The edits land as a paste with the first data cell selected.
-        acquisition.host.clipboard = edits;
-        form.StringGrid1.SetSelection({1, 1, 1, 1});
-        form.PasteSelection(form.StringGrid1, form.StringGrid2);
-
-        form.Memo1.Clear();
-        form.Button2Click();
-        for (const auto& line : form.Memo1.Lines()) {
-            out << utf8FromUtf16(line) << '\n';
-        }
+        pasteAndUpdate(form, acquisition.host, edits, out);
         if (options.output) {
             acquisition.session.SaveAs(*options.output);
         } else if (acquisition.session.Document().isModified()) {

@@ -124,4 +124,17 @@ bool wantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
+void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, const std::u16string& edits,
+                    std::ostream& out) {
+    host.clipboard = edits;
+    form.StringGrid1.SetSelection({1, 1, 1, 1});
+    form.PasteSelection(form.StringGrid1, form.StringGrid2);
+
+    form.Memo1.Clear();
+    form.Button2Click();
+    for (const auto& line : form.Memo1.Lines()) {
+        out << utf8FromUtf16(line) << '\n';
+    }
+}
+
 } // namespace cli

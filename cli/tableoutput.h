@@ -36,4 +36,9 @@ void writeTsv(const grid::StringGrid& g, std::ostream& out);
 [[nodiscard]] std::u16string readEdits(const std::string& path);
 [[nodiscard]] bool wantsHelp(const std::vector<std::string>& args);
 
+// "更新" of `edits` on a form that has acquired its table: the edits land as a paste with the
+// first data cell selected, then the update runs and its log lines go to `out`.
+void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, const std::u16string& edits,
+                    std::ostream& out);
+
 } // namespace cli
