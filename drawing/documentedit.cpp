@@ -72,7 +72,14 @@ std::string codeLineLike(const Pair& like, int code) {
     const std::size_t first = line.find_first_of("0123456789");
     const std::size_t last = line.find_first_not_of("0123456789", first);
     const std::string number = std::to_string(code);
+    // What stands before the digits is padding, or a sign ("-00" reads as 0), which the new
+    // code must not take over: a sign becomes padding too.
     std::string text(line.substr(0, first));
+    for (char& c : text) {
+        if (c != ' ' && c != '\t') {
+            c = ' ';
+        }
+    }
     // Keep the right alignment of padded codes where the new code is no wider.
     const std::size_t width = last - first;
     if (number.size() < width && first > 0) {
