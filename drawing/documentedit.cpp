@@ -65,6 +65,22 @@ std::string formatReal(double value) {
     return text;
 }
 
+// Whether the application group that `ahead` stands in (just after its opening 102 pair)
+// holds nothing but pointers (330, 360) up to its closing "102 }". Only such a group is left
+// out of a copy: in a damaged one the pairs it seems to hold, a handle among them, are kept.
+bool holdsOnlyPointers(PairReader ahead) {
+    Pair pair;
+    while (ahead.next(pair)) {
+        if (pair.code == 102) {
+            return trimBlanks(pair.value) == "}";
+        }
+        if (pair.code != 330 && pair.code != 360) {
+            return false;
+        }
+    }
+    return false;
+}
+
 // A code line for code in the style of like's code line (padding, line end).
 std::string codeLineLike(const Pair& like, int code) {
     const std::string_view line(like.begin,
@@ -264,7 +280,8 @@ EntityId Document::duplicate(EntityId id) {
             }
             continue;
         }
-        if (pair.code == 102 && (value == "{ACAD_REACTORS" || value == "{ACAD_XDICTIONARY")) {
+        if (pair.code == 102 && (value == "{ACAD_REACTORS" || value == "{ACAD_XDICTIONARY") &&
+            holdsOnlyPointers(reader)) {
             // These point at objects that belong to the source, not to the copy.
             skipping = true;
             continue;
