@@ -82,7 +82,7 @@ std::filesystem::path ExampleDrawing() {
     return std::filesystem::path(VERINOX_SOURCE_DIR) / "examples" / "table.dxf";
 }
 
-std::string MakeBigDrawing(const BigDrawing& spec, const std::filesystem::path& example) {
+std::string MakeBigDrawing(const BigDrawing& layout, const std::filesystem::path& example) {
     const std::string frame = readAll(example);
     const std::size_t section = frame.find("\nENTITIES\n");
     const std::size_t bodyStart = section + 10;
@@ -95,22 +95,22 @@ std::string MakeBigDrawing(const BigDrawing& spec, const std::filesystem::path& 
     const std::string owner = frame.substr(ownerAt + 5, ownerEnd - ownerAt - 5);
 
     std::string out;
-    out.reserve(static_cast<std::size_t>(spec.others) * 190 +
-                static_cast<std::size_t>(spec.rows) * spec.cols * 200);
+    out.reserve(static_cast<std::size_t>(layout.others) * 190 +
+                static_cast<std::size_t>(layout.rows) * layout.cols * 200);
     out.append(frame, 0, bodyStart);
     Writer w(out, owner, 0x1000);
 
     // The table, top-left at (0, 0).
-    const double width = spec.cols * kCellWidth;
-    const double height = spec.rows * kCellHeight;
-    for (int c = 0; c <= spec.cols; ++c) {
+    const double width = layout.cols * kCellWidth;
+    const double height = layout.rows * kCellHeight;
+    for (int c = 0; c <= layout.cols; ++c) {
         w.line(c * kCellWidth, 0, c * kCellWidth, -height, "TABLE");
     }
-    for (int r = 0; r <= spec.rows; ++r) {
+    for (int r = 0; r <= layout.rows; ++r) {
         w.line(0, -r * kCellHeight, width, -r * kCellHeight, "TABLE");
     }
-    for (int r = 0; r < spec.rows; ++r) {
-        for (int c = 0; c < spec.cols; ++c) {
+    for (int r = 0; r < layout.rows; ++r) {
+        for (int c = 0; c < layout.cols; ++c) {
             if (!CellLeftEmpty(r, c)) {
                 char value[32];
                 std::snprintf(value, sizeof value, "R%dC%d", r, c);
@@ -122,7 +122,7 @@ std::string MakeBigDrawing(const BigDrawing& spec, const std::filesystem::path& 
     std::mt19937 rng(42);
     std::uniform_real_distribution<double> x(width + 100, width + 20000);
     std::uniform_real_distribution<double> y(-height - 5000, 5000);
-    for (int i = 0; i < spec.others; ++i) {
+    for (int i = 0; i < layout.others; ++i) {
         switch (i % 3) {
         case 0: {
             // Slanted, so that no stray line counts as a ruling line of the table.

@@ -17,7 +17,7 @@ struct BigDrawing {
 };
 
 // The drawing's bytes. `example` is the example drawing used as the frame.
-std::string MakeBigDrawing(const BigDrawing& spec, const std::filesystem::path& example);
+std::string MakeBigDrawing(const BigDrawing& layout, const std::filesystem::path& example);
 
 // The example drawing of the source tree.
 std::filesystem::path ExampleDrawing();

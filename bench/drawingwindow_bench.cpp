@@ -40,11 +40,11 @@ void ensureApplication() {
 
 const drawing::Document& bigDocument() {
     static const drawing::Document document = [] {
-        bench::BigDrawing spec;
-        spec.rows = 2000;
-        spec.cols = 12;
-        spec.others = 176000;
-        return drawing::Document::fromBytes(bench::MakeBigDrawing(spec, bench::ExampleDrawing()),
+        bench::BigDrawing layout;
+        layout.rows = 2000;
+        layout.cols = 12;
+        layout.others = 176000;
+        return drawing::Document::fromBytes(bench::MakeBigDrawing(layout, bench::ExampleDrawing()),
                                             "big.dxf");
     }();
     return document;

@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
         std::cerr << "usage: make_bench_drawing OUT.dxf [ROWS] [OTHERS]\n";
         return 2;
     }
-    bench::BigDrawing spec;
+    bench::BigDrawing layout;
     if (argc > 2) {
-        spec.rows = std::atoi(argv[2]);
+        layout.rows = std::atoi(argv[2]);
     }
     if (argc > 3) {
-        spec.others = std::atoi(argv[3]);
+        layout.others = std::atoi(argv[3]);
     }
     std::ofstream(argv[1], std::ios::binary)
-        << bench::MakeBigDrawing(spec, bench::ExampleDrawing());
+        << bench::MakeBigDrawing(layout, bench::ExampleDrawing());
     return 0;
 }
