@@ -3,6 +3,7 @@
 // Each must grow linearly with the cells; the Complexity lines check it.
 
 #include "app/copygrid.h"
+#include "app/headlesshost.h"
 #include "app/tncadvnxform.h"
 #include "edit/blockedit.h"
 
@@ -19,44 +20,14 @@ constexpr std::uint16_t kVkC = 0x43;
 constexpr std::uint16_t kVkV = 0x56;
 constexpr std::uint16_t kVkZ = 0x5A;
 
-// A desktop that keeps the clipboard and confirms the replace dialog with fixed strings.
-class BenchHost : public app::FormHost {
+// A desktop without windows that confirms the replace dialog with fixed strings.
+class BenchHost : public app::HeadlessHost {
 public:
-    void ProcessMessages() override {}
-    void ShowMessage(const std::u16string&) override {}
-    int TextWidth(const std::u16string& text) override { return static_cast<int>(text.size()) * 7; }
-    void MinimizeWindow() override {}
-    void RestoreWindow() override {}
-    bool TrySetClipboardText(const std::u16string& text) override {
-        clipboard = text;
-        return true;
-    }
-    std::u16string ClipboardText() override { return clipboard; }
-    std::uint32_t TickCount() override { return 0; }
-    void Sleep(std::uint32_t) override {}
-    bool IsKeyDown(app::ModifierKey) override { return false; }
-    app::CellCanvas& GridCanvas() override { return m_canvas; }
-    app::Point GridClientToScreen(app::Point client) override { return client; }
-    grid::PixelRect ScreenAt(app::Point) override { return {0, 0, 1920, 1080}; }
-    app::Size CandidateListSize() override { return {300, 210}; }
-    std::optional<int> ShowCandidateList(const std::vector<std::u16string>&, app::Point) override {
-        return std::nullopt;
-    }
     bool ShowReplaceDialog(app::TnTextTikanFormState& dialog) override {
         dialog.Edit1 = u"-1";
         dialog.Edit2 = u"#";
         return true;
     }
-
-    std::u16string clipboard;
-
-private:
-    class NoCanvas : public app::CellCanvas {
-    public:
-        void FillRect(const grid::PixelRect&, app::SystemColour) override {}
-        void DrawText(const grid::PixelRect&, const std::u16string&) override {}
-    };
-    NoCanvas m_canvas;
 };
 
 // A form holding `rows` x 12 data cells ("R<r>C<c>-1", ids), snapshot taken, all selected.

@@ -1,42 +1,13 @@
 // The rebuild of a large table: boundaries from the lines, the grid filled with every text,
 // the snapshot taken. Arguments: data rows (12 columns each).
 
+#include "app/headlesshost.h"
 #include "app/tncadvnxform.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
 
 namespace {
-
-class QuietHost : public app::FormHost {
-public:
-    void ProcessMessages() override {}
-    void ShowMessage(const std::u16string&) override {}
-    int TextWidth(const std::u16string& text) override { return static_cast<int>(text.size()) * 7; }
-    void MinimizeWindow() override {}
-    void RestoreWindow() override {}
-    bool TrySetClipboardText(const std::u16string&) override { return true; }
-    std::u16string ClipboardText() override { return {}; }
-    std::uint32_t TickCount() override { return 0; }
-    void Sleep(std::uint32_t) override {}
-    bool IsKeyDown(app::ModifierKey) override { return false; }
-    app::CellCanvas& GridCanvas() override { return m_canvas; }
-    app::Point GridClientToScreen(app::Point client) override { return client; }
-    grid::PixelRect ScreenAt(app::Point) override { return {0, 0, 1920, 1080}; }
-    app::Size CandidateListSize() override { return {300, 210}; }
-    std::optional<int> ShowCandidateList(const std::vector<std::u16string>&, app::Point) override {
-        return std::nullopt;
-    }
-    bool ShowReplaceDialog(app::TnTextTikanFormState&) override { return false; }
-
-private:
-    class NoCanvas : public app::CellCanvas {
-    public:
-        void FillRect(const grid::PixelRect&, app::SystemColour) override {}
-        void DrawText(const grid::PixelRect&, const std::u16string&) override {}
-    };
-    NoCanvas m_canvas;
-};
 
 void harvest(table::TableModel& model, int rows, int cols) {
     const double w = 25.0;
@@ -58,7 +29,7 @@ void harvest(table::TableModel& model, int rows, int cols) {
 
 void BM_Reconstruct(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    QuietHost host;
+    app::HeadlessHost host;
     app::TncadVNXForm form(host);
     harvest(form.Model, rows, 12);
     for (auto _ : state) {
