@@ -308,27 +308,6 @@ Point3 TextView::alignmentPoint() const {
     return p.hasAlignment ? p.alignment : p.insertion;
 }
 
-int alignCodeFor(int horizontal, int vertical) noexcept {
-    if (horizontal >= 3 && horizontal <= 5) {
-        return horizontal;
-    }
-    if (horizontal < 0 || horizontal > 2) {
-        return 0;
-    }
-    switch (vertical) {
-    case 0:
-        return horizontal;
-    case 3:
-        return 6 + horizontal;
-    case 2:
-        return 9 + horizontal;
-    case 1:
-        return 12 + horizontal;
-    default:
-        return 0;
-    }
-}
-
 int TextView::alignCode() const {
     const Placement p = placement();
     return alignCodeFor(p.horizontal, p.vertical);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/aligncode.h"
 #include "drawing/entityview.h"
 
 #include <string>
@@ -51,8 +52,5 @@ public:
     // reader that needs several of the values above.
     Placement placement() const;
 };
-
-// The alignment code for groups 72 (horizontal) and 73 (vertical); see TextView::alignCode.
-int alignCodeFor(int horizontal, int vertical) noexcept;
 
 } // namespace drawing

@@ -1,5 +1,7 @@
 #include "fakedrawing.h"
 
+#include "drawing/aligncode.h"
+
 #include <fstream>
 #include <stdexcept>
 #include <windows.h>
@@ -28,28 +30,6 @@ std::string trimmed(std::string s) {
         ++start;
     }
     return s.substr(start);
-}
-
-// The alignment code of a text from its horizontal (72) and vertical (73) justification.
-std::int32_t alignCodeFor(int horizontal, int vertical) {
-    if (horizontal >= 3 && horizontal <= 5) {
-        return horizontal;
-    }
-    if (horizontal < 0 || horizontal > 2) {
-        return 0;
-    }
-    switch (vertical) {
-    case 0:
-        return horizontal;
-    case 3:
-        return 6 + horizontal;
-    case 2:
-        return 9 + horizontal;
-    case 1:
-        return 12 + horizontal;
-    default:
-        return 0;
-    }
 }
 
 struct Raw {
@@ -109,7 +89,7 @@ void add(Drawing& d, const Raw& raw) {
     }
     if (raw.type == "TEXT") {
         e.kind = Entity::Kind::Text;
-        e.alignCode = alignCodeFor(horizontal, vertical);
+        e.alignCode = drawing::alignCodeFor(horizontal, vertical);
     } else if (raw.type == "LINE") {
         e.kind = Entity::Kind::Line;
     } else if (raw.type == "LWPOLYLINE") {
