@@ -2,6 +2,7 @@
 
 #include "app/copygrid.h"
 #include "app/tncadvnxform.h"
+#include "app/virtualkeys.h"
 #include "edit/blockedit.h"
 #include "edit/candidatelist.h"
 #include "edit/clipboardtext.h"
@@ -12,14 +13,6 @@
 namespace app {
 
 namespace {
-
-// Virtual-key codes of the keys the key-release handler acts on.
-constexpr std::uint16_t kVkDelete = 0x2E;
-constexpr std::uint16_t kVkA = 0x41;
-constexpr std::uint16_t kVkC = 0x43;
-constexpr std::uint16_t kVkV = 0x56;
-constexpr std::uint16_t kVkX = 0x58;
-constexpr std::uint16_t kVkZ = 0x5A;
 
 constexpr char16_t kLineFeed = u'\n'; // what Ctrl+Enter types
 constexpr char16_t kReturn = u'\r';
@@ -250,7 +243,7 @@ void TncadVNXForm::RestoreSnapshot(grid::StringGrid& grid, grid::StringGrid& sna
 // --- clipboard and block edits ----------------------------------------------------------------
 
 void TncadVNXForm::StringGrid1KeyUp(std::uint16_t& key, bool ctrl) {
-    if (key == kVkDelete) {
+    if (key == vk::kDelete) {
         if (refuseBlockCommand()) {
             return;
         }
@@ -262,9 +255,9 @@ void TncadVNXForm::StringGrid1KeyUp(std::uint16_t& key, bool ctrl) {
         return;
     }
     switch (key) {
-    case kVkX:
-    case kVkC: {
-        const bool cut = key == kVkX;
+    case vk::kX:
+    case vk::kC: {
+        const bool cut = key == vk::kX;
         if (cut && refuseBlockCommand()) {
             return;
         }
@@ -279,7 +272,7 @@ void TncadVNXForm::StringGrid1KeyUp(std::uint16_t& key, bool ctrl) {
         ScrollLogToTop();
         return;
     }
-    case kVkV:
+    case vk::kV:
         if (refuseBlockCommand()) {
             return;
         }
@@ -287,14 +280,14 @@ void TncadVNXForm::StringGrid1KeyUp(std::uint16_t& key, bool ctrl) {
         key = 0;
         PasteSelection(StringGrid1, StringGrid2);
         return;
-    case kVkZ:
+    case vk::kZ:
         if (refuseBlockCommand()) {
             return;
         }
         Log(u"[Ctrl]+[Z]");
         RestoreSnapshot(StringGrid1, StringGrid2);
         return;
-    case kVkA:
+    case vk::kA:
         Log(u"[Ctrl]+[A]");
         StringGrid1.SetSelection({StringGrid1.FixedCols(), StringGrid1.FixedRows(),
                                   StringGrid1.ColCount() - 1, StringGrid1.RowCount() - 1});

@@ -5,6 +5,7 @@
 #include "app/copygrid.h"
 #include "app/headlesshost.h"
 #include "app/tncadvnxform.h"
+#include "app/virtualkeys.h"
 #include "edit/blockedit.h"
 
 #include <benchmark/benchmark.h>
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr int kCols = 12;
-constexpr std::uint16_t kVkDelete = 0x2E;
-constexpr std::uint16_t kVkA = 0x41;
-constexpr std::uint16_t kVkC = 0x43;
-constexpr std::uint16_t kVkV = 0x56;
-constexpr std::uint16_t kVkZ = 0x5A;
 
 // A desktop without windows that confirms the replace dialog with fixed strings.
 class BenchHost : public app::HeadlessHost {
@@ -46,10 +42,10 @@ struct Table {
         }
         app::CopyGrid(g, form.StringGrid2);
         app::CopyGrid(g, pristine);
-        release(kVkA);
+        release(app::vk::kA);
     }
 
-    void release(std::uint16_t key) { form.StringGrid1KeyUp(key, key != kVkDelete); }
+    void release(std::uint16_t key) { form.StringGrid1KeyUp(key, key != app::vk::kDelete); }
 
     // Puts the table back as loaded, outside the timing.
     void reset(benchmark::State& state) {
@@ -73,7 +69,7 @@ void BM_SelectAll(benchmark::State& state) {
     Table t(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         t.form.StringGrid1.MoveCurrent(1, 1);
-        t.release(kVkA);
+        t.release(app::vk::kA);
     }
     finish(state);
 }
@@ -82,7 +78,7 @@ void BM_Copy(benchmark::State& state) {
     Table t(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         t.form.Memo1.Clear();
-        t.release(kVkC);
+        t.release(app::vk::kC);
         benchmark::DoNotOptimize(t.host.clipboard.data());
     }
     finish(state);
@@ -90,7 +86,7 @@ void BM_Copy(benchmark::State& state) {
 
 void BM_Paste(benchmark::State& state) {
     Table t(static_cast<int>(state.range(0)));
-    t.release(kVkC);
+    t.release(app::vk::kC);
     // Every cell gets a text of its own length, so each write really changes the cell.
     for (auto& ch : t.host.clipboard) {
         if (ch == u'-') {
@@ -99,7 +95,7 @@ void BM_Paste(benchmark::State& state) {
     }
     for (auto _ : state) {
         t.reset(state);
-        t.release(kVkV);
+        t.release(app::vk::kV);
     }
     finish(state);
 }
@@ -108,7 +104,7 @@ void BM_Delete(benchmark::State& state) {
     Table t(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         t.reset(state);
-        t.release(kVkDelete);
+        t.release(app::vk::kDelete);
     }
     finish(state);
 }
@@ -128,10 +124,10 @@ void BM_CtrlZ(benchmark::State& state) {
     grid::StringGrid emptied;
     app::CopyGrid(t.pristine, emptied);
     edit::ClearCells(emptied, all);
-    t.release(kVkDelete); // the snapshot holds the full table, the grid an emptied one
+    t.release(app::vk::kDelete); // the snapshot holds the full table, the grid an emptied one
     for (auto _ : state) {
         t.form.saveRect = all;
-        t.release(kVkZ);
+        t.release(app::vk::kZ);
         state.PauseTiming();
         app::CopyGrid(emptied, t.form.StringGrid1);
         state.ResumeTiming();

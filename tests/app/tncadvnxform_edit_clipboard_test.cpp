@@ -1,6 +1,7 @@
 // Clipboard and block edits, the candidate list and find and replace, through the form's
 // handlers.
 
+#include "app/virtualkeys.h"
 #include "editfixture.h"
 #include "support/fakecad.h"
 #include "support/fakewindows.h"
@@ -13,12 +14,12 @@ namespace {
 using grid::CellPos;
 using grid::CellRect;
 
-constexpr std::uint16_t kDelete = 0x2E;
-constexpr std::uint16_t kA = 0x41;
-constexpr std::uint16_t kC = 0x43;
-constexpr std::uint16_t kV = 0x56;
-constexpr std::uint16_t kX = 0x58;
-constexpr std::uint16_t kZ = 0x5A;
+using vk::kA;
+using vk::kC;
+using vk::kDelete;
+using vk::kV;
+using vk::kX;
+using vk::kZ;
 
 // --- copy ------------------------------------------------------------------------------------
 
