@@ -119,6 +119,8 @@ void GridEditor::keyPressEvent(QKeyEvent* event) {
 void GridEditor::keyReleaseEvent(QKeyEvent* event) {
     m_view.KeyUp(*event);
     QLineEdit::keyReleaseEvent(event);
+    // Handled: passed on to the grid, the release would run its commands a second time.
+    event->accept();
 }
 
 void GridEditor::inputMethodEvent(QInputMethodEvent* event) {

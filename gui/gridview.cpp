@@ -590,8 +590,15 @@ void GridView::EnterKey() {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
+    // A key the open editor leaves (a modifier alone, a function key) comes back here, as Qt
+    // hands an ignored key to the parent; sending it to the editor again would never end.
+    // A key from the keyboard reaches the grid while the editor has the focus only that way.
+    if (m_forwardingKey || (event->spontaneous() && m_editor->hasFocus())) {
+        event->ignore();
+        return;
+    }
     if (m_grid.EditorMode() && m_editor->isVisible()) {
-        QCoreApplication::sendEvent(m_editor, event);
+        forwardToEditor(event);
         return;
     }
     if (Navigate(*event)) {
@@ -608,12 +615,21 @@ void GridView::keyPressEvent(QKeyEvent* event) {
     }
     // A printable character opens the editor and is typed into it, through the key-press hook.
     if ((*typed >= 0x20 || *typed == u'\b') && openEditorForTyping()) {
-        QCoreApplication::sendEvent(m_editor, event);
+        forwardToEditor(event);
         return;
     }
     if (KeyPress(*typed) == u'\r') {
         EnterKey();
     }
+}
+
+void GridView::forwardToEditor(QKeyEvent* event) {
+    m_forwardingKey = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_forwardingKey};
+    QCoreApplication::sendEvent(m_editor, event);
 }
 
 void GridView::keyReleaseEvent(QKeyEvent* event) {

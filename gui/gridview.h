@@ -133,6 +133,8 @@ private:
     void updateScrollBars();
     void ensureVisible(grid::CellPos cell);
     void syncEditor();
+    // Hands a key to the open editor; a key it ignores then goes on to the grid's parents.
+    void forwardToEditor(QKeyEvent* event);
     // Opens the editor as typing does: the whole text selected, the editor focused.
     bool openEditorForTyping();
 
@@ -144,6 +146,7 @@ private:
     QPainter* m_cellPainter = nullptr;
     grid::CellPos m_lastCurrent{-1, -1};
     bool m_editorWasOpen = false;
+    bool m_forwardingKey = false;
     bool m_inGridChanged = false;
     bool m_updatingScrollBars = false;
     Sizing m_sizing = Sizing::None;

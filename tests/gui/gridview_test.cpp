@@ -2,6 +2,7 @@
 // clipboard, the candidate popup and the replace dialog.
 
 #include "app/copygrid.h"
+#include "gui/grideditor.h"
 #include "gui/gridview.h"
 #include "gui/tinputlistform.h"
 #include "gui/tntexttikanform.h"
@@ -173,6 +174,98 @@ private slots:
                           Qt::LeftButton);
         QCOMPARE(cellText(w, 2, 1), QStringLiteral("y"));
         QCOMPARE(w.Form().StringGrid1.Current(), (grid::CellPos{2, 1}));
+    }
+
+    // Keys a keyboard sends while the editor is open: modifiers pressed alone and before a
+    // letter, function and lock keys. None may bring the tool down (each once recursed between
+    // the editor and the grid without end); the cell ends as the keys say.
+    void keysWithTheEditorOpen_data() {
+        QTest::addColumn<QString>("stream");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<bool>("editorOpen");
+        // A stream: +KEY presses, -KEY releases; KEY is shift, ctrl, alt, a letter, F5, ins,
+        // caps, esc or up.
+        QTest::newRow("Shift alone") << "+shift -shift"
+                                     << "x" << true;
+        QTest::newRow("capital letter") << "+shift +A -A -shift"
+                                        << "xA" << true;
+        QTest::newRow("Ctrl alone") << "+ctrl -ctrl"
+                                    << "x" << true;
+        QTest::newRow("Alt alone") << "+alt -alt"
+                                   << "x" << true;
+        QTest::newRow("F5") << "+F5 -F5"
+                            << "x" << true;
+        QTest::newRow("Insert") << "+ins -ins"
+                                << "x" << true;
+        QTest::newRow("Caps Lock") << "+caps -caps +b -b"
+                                   << "xb" << true;
+        QTest::newRow("Esc takes the typing back") << "+esc -esc"
+                                                   << "w" << true;
+        QTest::newRow("Ctrl+Z restores the snapshot") << "+ctrl +Z -Z -ctrl"
+                                                      << "w" << false;
+        QTest::newRow("Shift+Up extends") << "+shift +up -up -shift"
+                                          << "x" << false;
+    }
+    void keysWithTheEditorOpen() {
+        QFETCH(QString, stream);
+        QFETCH(QString, cell);
+        QFETCH(bool, editorOpen);
+        MainWindow w(iniPath());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"y"}, {u"w"}});
+        clickCell(w, 1, 2);
+        guitest::TypeKeyToFocus(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QVERIFY(w.Form().StringGrid1.EditorMode());
+
+        Qt::KeyboardModifiers held;
+        for (const QString& step : stream.split(' ')) {
+            const bool press = step.front() == '+';
+            const QString name = step.mid(1);
+            int key = 0;
+            Qt::KeyboardModifier modifier = Qt::NoModifier;
+            QString text;
+            if (name == "shift") {
+                key = Qt::Key_Shift;
+                modifier = Qt::ShiftModifier;
+            } else if (name == "ctrl") {
+                key = Qt::Key_Control;
+                modifier = Qt::ControlModifier;
+            } else if (name == "alt") {
+                key = Qt::Key_Alt;
+                modifier = Qt::AltModifier;
+            } else if (name == "F5") {
+                key = Qt::Key_F5;
+            } else if (name == "ins") {
+                key = Qt::Key_Insert;
+            } else if (name == "caps") {
+                key = Qt::Key_CapsLock;
+            } else if (name == "esc") {
+                key = Qt::Key_Escape;
+                text = QStringLiteral("\x1b");
+            } else if (name == "up") {
+                key = Qt::Key_Up;
+            } else {
+                const QChar letter = name.front();
+                key = Qt::Key_A + (letter.toUpper().unicode() - 'A');
+                text = held.testFlag(Qt::ControlModifier)
+                           ? QString(QChar(letter.toUpper().unicode() - 'A' + 1))
+                           : (held.testFlag(Qt::ShiftModifier) ? name.toUpper() : name.toLower());
+            }
+            // A modifier's own press already carries its flag; its release no longer does.
+            if (press) {
+                held |= modifier;
+                guitest::PressKeyToFocus(key, held, text);
+            } else {
+                held &= ~Qt::KeyboardModifiers(modifier);
+                guitest::ReleaseKeyToFocus(key, held, text);
+            }
+        }
+        if (w.Form().StringGrid1.EditorMode()) {
+            QCOMPARE(w.StringGrid1().Editor().text(), cell);
+        }
+        QCOMPARE(w.Form().StringGrid1.EditorMode(), editorOpen);
+        QCOMPARE(cellText(w, 1, 2), cell);
     }
 
     void ctrlCPutsTheSelectionOnTheClipboard() {

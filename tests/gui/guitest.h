@@ -57,6 +57,21 @@ inline void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = 
     QApplication::sendEvent(widget, &release);
 }
 
+// One press or one release sent to the widget that has the keyboard focus, as a keyboard
+// sends them: a modifier is a key of its own, pressed before the letter and released after.
+inline void PressKeyToFocus(int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY(target != nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+}
+inline void ReleaseKeyToFocus(int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY(target != nullptr);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
 // A key sent to the widget that has the keyboard focus, as the window system sends it.
 inline void TypeKeyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                            const QString& text = {}) {
