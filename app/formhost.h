@@ -60,6 +60,8 @@ public:
     virtual void ProcessMessages() = 0;
     // Shows a message box with an OK button and waits until it is closed.
     virtual void ShowMessage(const std::u16string& text) = 0;
+    // Asks the user a yes/no question; true for yes. A host without a user answers yes.
+    [[nodiscard]] virtual bool Confirm(const std::u16string& /*question*/) { return true; }
     // Width in pixels of a text drawn in the main grid's font.
     [[nodiscard]] virtual int TextWidth(const std::u16string& text) = 0;
 

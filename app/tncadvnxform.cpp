@@ -33,13 +33,18 @@ void TncadVNXForm::Button1Click() {
         return;
     }
     BusyScope busy(m_busy);
+    const bool running = cadRunning();
+    if (running && table::HasPendingEdits(StringGrid1, Model) &&
+        !m_host.Confirm(u"更新していない変更があります。破棄して取得しますか？")) {
+        return;
+    }
     // Setting the spinners from here does not change the frozen rows and columns.
     UpDown1.Position = 0;
     UpDown2.Position = 0;
     Edit2Text = u"0";
     Edit3Text = u"0";
     stateChanged();
-    if (!cadRunning()) {
+    if (!running) {
         CloseAcquisition();
         return;
     }

@@ -109,7 +109,8 @@ public:
     // Both must outlive the form. Without them the CAD never counts as running.
     void AttachCad(cadlink::CadServer& server, cadlink::WindowSystem& windows);
 
-    // "取得": the user picks the table in the CAD; its lines and texts become the grid.
+    // "取得": the user picks the table in the CAD; its lines and texts become the grid. Edits
+    // that "更新" has not written yet are thrown away only when the user agrees.
     void Button1Click();
     // "更新": the grid's changes are written back into the drawing.
     void Button2Click();
@@ -119,6 +120,8 @@ public:
     // True while a command that lets pending events run is under way; starting another such
     // command meanwhile does nothing, and the desktop waits for it before closing.
     [[nodiscard]] bool Busy() const { return m_busy; }
+    // Whether a CAD (a drawing) is there for "取得" and "更新" to talk to.
+    [[nodiscard]] bool CadRunning() { return cadRunning(); }
 
     // --- width conversion ---------------------------------------------------------------------
     // The ten conversion items of the popup menu share this handler; the item clicked tells

@@ -3,6 +3,7 @@
 #include "drawing/dxferror.h"
 #include "drawing/typefilter.h"
 #include "gui/drawingview.h"
+#include "gui/dxfreasons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@ constexpr double kDragThreshold = 4.0;
 // How often the window looks whether the drawing was edited through automation.
 constexpr int kPollMilliseconds = 250;
 constexpr char kLastFolderKey[] = "drawingWindow/lastFolder";
+constexpr char kGeometryKey[] = "drawingWindow/geometry";
 
 // The user's settings of the drawing window, apart from the tool's own settings file, which
 // holds only the main window's.
@@ -71,6 +73,9 @@ DrawingWindow::~DrawingWindow() {
     if (m_pick) {
         endPick(true);
     }
+    if (m_closeMinimizes) {
+        userSettings().setValue(kGeometryKey, saveGeometry());
+    }
     m_session.OnRegenerate = nullptr;
 }
 
@@ -103,6 +108,11 @@ void DrawingWindow::ShowSessionDrawing() {
             QStringLiteral("読めない図形 %1 個を表示していません").arg(m_view->skippedCount()));
     }
     refreshTitle();
+}
+
+bool DrawingWindow::RestoreStoredGeometry() {
+    const QByteArray stored = userSettings().value(kGeometryKey).toByteArray();
+    return !stored.isEmpty() && restoreGeometry(stored);
 }
 
 bool DrawingWindow::IsModified() const {
@@ -237,14 +247,15 @@ bool DrawingWindow::openPath(const QString& path) {
     try {
         m_session.Open(toPath(path));
     } catch (const drawing::DxfError& error) {
-        QString reason = QString::fromStdString(error.reason());
+        QString reason = JapaneseOpenReason(QString::fromStdString(error.reason()));
         if (error.line() != 0) {
             reason = QStringLiteral("%1 行目: %2").arg(error.line()).arg(reason);
         }
         showError(QStringLiteral("図面を開けません。"), path, reason);
         return false;
     } catch (const std::exception& error) {
-        showError(QStringLiteral("図面を開けません。"), path, QString::fromStdString(error.what()));
+        showError(QStringLiteral("図面を開けません。"), path,
+                  JapaneseOpenReason(QString::fromStdString(error.what())));
         return false;
     }
     rememberFolder(path);
@@ -278,11 +289,11 @@ bool DrawingWindow::SaveAs(const QString& path) {
         m_session.SaveAs(toPath(path));
     } catch (const drawing::DxfError& error) {
         showError(QStringLiteral("図面を保存できません。"), path,
-                  QString::fromStdString(error.reason()));
+                  JapaneseSaveReason(QString::fromStdString(error.reason())));
         return false;
     } catch (const std::exception& error) {
         showError(QStringLiteral("図面を保存できません。"), path,
-                  QString::fromStdString(error.what()));
+                  JapaneseSaveReason(QString::fromStdString(error.what())));
         return false;
     }
     rememberFolder(path);
@@ -299,8 +310,17 @@ void DrawingWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (m_closeMinimizes) {
-        showMinimized();
         event->ignore();
+        if (!m_toldMinimized) {
+            m_toldMinimized = true;
+            QMessageBox box(QMessageBox::Information, windowTitle(),
+                            QStringLiteral("図面ウィンドウを最小化します。図面は開いたままです。\n"
+                                           "「取得」で再び表示されます。ツールを終えるときは"
+                                           "メインウィンドウを閉じてください。"),
+                            QMessageBox::Ok, this);
+            ask(box);
+        }
+        showMinimized();
         return;
     }
     if (!MaybeKeepChanges()) {

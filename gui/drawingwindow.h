@@ -63,7 +63,11 @@ public:
     // While the tool's main window runs, closing the drawing window only minimises it: the
     // drawing stays open for the next "取得". Otherwise closing asks about unsaved changes
     // and closes the drawing, as closing the CAD does.
+    // The first time in a run, the window says that it was only minimised.
     void SetCloseMinimizes(bool minimizes) { m_closeMinimizes = minimizes; }
+    // Takes the place the window had when the tool last ended; false when none is stored.
+    // The place is stored when the window is destroyed.
+    bool RestoreStoredGeometry();
     // Makes closing `window` (the tool's main window, whose closing ends the program) ask
     // first about the drawing's unsaved changes; cancelling keeps the program running.
     void GuardClosingOf(QWidget& window);
@@ -136,6 +140,7 @@ private:
     QAction* m_saveAs = nullptr;
     QTimer* m_poll = nullptr;
     std::optional<Pick> m_pick;
+    bool m_toldMinimized = false;
     bool m_closeMinimizes = false;
     QPointer<QWidget> m_guarded;
     // The document shown and the revisions it was last drawn and saved at.

@@ -9,13 +9,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
+#include <cstring>
 
-int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("verinox"));
-    QApplication::setApplicationVersion(QStringLiteral(VERINOX_VERSION));
+namespace {
 
-    QCommandLineParser parser;
+void describe(QCoreApplication& application, QCommandLineParser& parser) {
+    QCoreApplication::setApplicationName(QStringLiteral("verinox"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VERINOX_VERSION));
     parser.setApplicationDescription(
         QStringLiteral("Edits the texts of tables drawn in a CAD drawing."));
     parser.addHelpOption();
@@ -24,19 +25,57 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral("A DXF drawing to open (optional)."),
                                  QStringLiteral("[DRAWING.dxf]"));
     parser.process(application);
+}
+
+// --help and --version print and end before any window system is needed.
+bool asksForHelpOrVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        QCommandLineParser parser;
+        describe(application, parser); // prints and exits
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    describe(application, parser);
     const QStringList drawings = parser.positionalArguments();
     if (drawings.size() > 1) {
         parser.showHelp(2);
     }
 
+    gui::InstallTranslations(application);
     gui::InstallFontSubstitutions();
     gui::ToolWindows windows = gui::CreateToolWindows();
+    // The program runs until the main window closes; the other windows go with it.
+    QObject::connect(windows.main.get(), &gui::MainWindow::closed, &application,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
     windows.main->show();
 #if VERINOX_WITH_DXF
-    gui::CreateDrawingWindow(windows).show();
+    gui::DrawingWindow& drawing = gui::CreateDrawingWindow(windows);
+    gui::PlaceDrawingWindow(windows);
+    drawing.show();
+    windows.main->raise();
+    windows.main->activateWindow();
 #endif
     if (!drawings.isEmpty()) {
-        gui::OpenDrawing(windows, drawings.front());
+        // Once the windows are up, so that a drawing that cannot be opened is shown over them.
+        const QString path = drawings.front();
+        QTimer::singleShot(0, windows.main.get(),
+                           [&windows, path] { gui::OpenDrawing(windows, path); });
     }
     return QApplication::exec();
 }

@@ -264,6 +264,23 @@ void MainWindow::buildControls() {
 
     m_statusBar1 = new StatusBar(this);
 
+    // What each control does, for a user who hovers over it.
+    m_button1->setToolTip(QStringLiteral("表の線と文字を図面で選択して、グリッドに読み込みます"));
+    m_button2->setToolTip(QStringLiteral("グリッドの変更を図面に書き込みます (Ctrl+Enter)"));
+    m_upDown2->setToolTip(QStringLiteral("左から固定する列の数 (見出し列)"));
+    m_edit3->setToolTip(m_upDown2->toolTip());
+    m_upDown1->setToolTip(QStringLiteral("上から固定する行の数 (見出し行)"));
+    m_edit2->setToolTip(m_upDown1->toolTip());
+    m_checkBox2->setToolTip(QStringLiteral("Enter で右のセルへ進みます"));
+    m_checkBox3->setToolTip(QStringLiteral("Enter で下のセルへ進みます"));
+    m_checkBox4->setToolTip(QStringLiteral("入力した英小文字を大文字にします"));
+    m_edit1->setToolTip(
+        QStringLiteral("許容: これより近い罫線は 1 本の線とみなします (図面の単位、既定 0.1)"));
+    m_label1->setToolTip(m_edit1->toolTip());
+    m_speedButton1->setToolTip(QStringLiteral(
+        "セルの編集を 1 つずつ元に戻します。Ctrl+Z は直前の一括操作 (貼り付け、削除、置換、"
+        "変換) をまとめて元に戻します"));
+
     // Tab stops in the order of the controls; the buddy boxes, the log and the speed button
     // take none.
     setTabOrder(m_button1, m_button2);
@@ -347,7 +364,17 @@ void MainWindow::wireHandlers() {
         connect(sender, signal, this,
                 [this, handler] { RunHandler([this, handler] { (m_form.*handler)(); }); });
     };
-    onClick(m_button1, &QPushButton::clicked, &app::TncadVNXForm::Button1Click);
+    connect(m_button1, &QPushButton::clicked, this, [this] {
+        RunHandler([this] {
+            const bool running = m_form.Busy() || m_form.CadRunning();
+            m_form.Button1Click();
+            if (!running && !m_noCadMessage.isEmpty()) {
+                QMessageBox box(QMessageBox::Information, messageTitle(), m_noCadMessage,
+                                QMessageBox::Ok, this);
+                showMessageBox(box);
+            }
+        });
+    });
     onClick(m_button2, &QPushButton::clicked, &app::TncadVNXForm::Button2Click);
     onClick(m_speedButton1, &QToolButton::clicked, &app::TncadVNXForm::SpeedButton1Click);
     const auto item = [this](const char* name) { return m_menuItems.at(QLatin1String(name)); };
@@ -559,6 +586,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     FormCloseQuery();
     event->accept();
+    emit closed();
 }
 
 void MainWindow::RunHandler(const std::function<void()>& handler) {
@@ -591,6 +619,19 @@ void MainWindow::ProcessMessages() {
     }
     QCoreApplication::processEvents();
     m_lastPump.start();
+}
+
+void MainWindow::ShowWarning(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, messageTitle(), text, QMessageBox::Ok, this);
+    showMessageBox(box);
+}
+
+bool MainWindow::Confirm(const std::u16string& question) {
+    QMessageBox box(QMessageBox::Question, messageTitle(), toQString(question),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    showMessageBox(box);
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 void MainWindow::ShowMessage(const std::u16string& text) {

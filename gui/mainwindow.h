@@ -59,6 +59,11 @@ public:
     [[nodiscard]] TnTextTikanForm& ReplaceDialog();
     [[nodiscard]] TInputListForm& CandidateList();
 
+    // Shows a warning in a message box over this window (through MessageBoxHook when set).
+    void ShowWarning(const QString& text);
+    // What "取得" tells the user when there is no CAD (no drawing) to pick in.
+    void SetNoCadMessage(const QString& text) { m_noCadMessage = text; }
+
     // Runs a handler. An exception that escapes it is shown in the standard error message box
     // with its text, and the window stays usable.
     void RunHandler(const std::function<void()>& handler);
@@ -70,6 +75,7 @@ public:
     // --- app::FormHost ----------------------------------------------------------------------
     void ProcessMessages() override;
     void ShowMessage(const std::u16string& text) override;
+    [[nodiscard]] bool Confirm(const std::u16string& question) override;
     [[nodiscard]] int TextWidth(const std::u16string& text) override;
     void MinimizeWindow() override;
     void RestoreWindow() override;
@@ -86,6 +92,10 @@ public:
                                          app::Point topLeft) override;
     bool ShowReplaceDialog(app::TnTextTikanFormState& dialog) override;
     void StateChanged() override;
+
+signals:
+    // The window closed for good (the settings are written): the program ends.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +126,7 @@ private:
     QString m_settingsPath;
     bool m_ready = false;
     bool m_closePending = false;
+    QString m_noCadMessage;
     std::u16string m_logMirror;
     TnTextTikanForm* m_replace = nullptr;
     TInputListForm* m_candidates = nullptr;

@@ -15,12 +15,21 @@
 #if VERINOX_WITH_DXF
 #include "gui/drawingwindow.h"
 #endif
+#include "gui/dxfreasons.h"
 #include "gui/mainwindow.h"
 #include "gui/tinputlistform.h"
 #include "gui/tntexttikanform.h"
+#if VERINOX_WITH_DXF
+#include "drawing/dxferror.h"
+#endif
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QTranslator>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -52,7 +61,25 @@ void log(ToolWindows& windows, const QString& line) {
     std::fprintf(stderr, "verinox: %s\n", line.toLocal8Bit().constData());
 }
 
+// A drawing that cannot be opened: in the log and on standard error in one line, in a message
+// box with the file and the reason on lines of their own.
+void reportUnopened(ToolWindows& windows, const QString& path, const QString& reason) {
+    const QString shown = QDir::toNativeSeparators(path);
+    log(windows, QStringLiteral("図面 %1 を開けません: %2").arg(shown, reason));
+    windows.main->ShowWarning(QStringLiteral("図面を開けません。\n\n%1\n%2").arg(shown, reason));
+}
+
 } // namespace
+
+void InstallTranslations(QCoreApplication& application) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
 
 ToolWindows::ToolWindows() = default;
 ToolWindows::~ToolWindows() = default;
@@ -66,6 +93,14 @@ ToolWindows CreateToolWindows(const QString& settingsPath) {
     windows.replace = new TnTextTikanForm(windows.main.get());
     windows.candidates = new TInputListForm(windows.main.get());
     windows.main->SetDialogs(windows.replace, windows.candidates);
+#ifdef _WIN32
+    windows.main->SetNoCadMessage(
+        QStringLiteral("CAD が起動していません。CAD で図面を開いてから「取得」してください。"));
+#else
+    windows.main->SetNoCadMessage(QStringLiteral(
+        "図面が開かれていません。図面ウィンドウの「ファイル → 開く」で DXF 図面を開いてから"
+        "「取得」してください。"));
+#endif
 #ifdef _WIN32
     windows.main->Form().AttachCad(windows.cad->running, windows.cad->desktop);
 #elif VERINOX_WITH_DXF
@@ -104,17 +139,63 @@ DrawingWindow& CreateDrawingWindow(ToolWindows& windows) {
     return *cad.drawingWindow;
 }
 
+void PlaceDrawingWindow(ToolWindows& windows) {
+    DrawingWindow& drawing = *windows.cad->drawingWindow;
+    if (drawing.RestoreStoredGeometry()) {
+        return;
+    }
+    const QWidget& main = *windows.main;
+    const QRect screen = main.screen()->availableGeometry();
+    QRect frame = main.frameGeometry();
+    // Before the window manager has framed the main window its frame is not known yet: take
+    // a usual title bar and border.
+    QMargins margins(4, 30, 4, 4);
+    if (frame != main.geometry()) {
+        margins = QMargins(
+            main.geometry().left() - frame.left(), main.geometry().top() - frame.top(),
+            frame.right() - main.geometry().right(), frame.bottom() - main.geometry().bottom());
+    } else {
+        frame = frame.marginsAdded(margins);
+    }
+    const QRect beside[] = {
+        QRect(QPoint(screen.left(), screen.top()), QPoint(frame.left() - 1, screen.bottom())),
+        QRect(QPoint(frame.right() + 1, screen.top()), QPoint(screen.right(), screen.bottom())),
+        QRect(QPoint(screen.left(), screen.top()), QPoint(screen.right(), frame.top() - 1)),
+        QRect(QPoint(screen.left(), frame.bottom() + 1), QPoint(screen.right(), screen.bottom())),
+    };
+    QRect best;
+    for (const QRect& r : beside) {
+        const QRect area = r.intersected(screen);
+        if (area.isValid() && area.width() * area.height() > best.width() * best.height()) {
+            best = area;
+        }
+    }
+    const QRect client = best.marginsRemoved(margins);
+    if (client.width() < 200 || client.height() < 150) {
+        return; // no room beside it: the drawing window keeps its own place
+    }
+    drawing.setGeometry(client);
+}
+
 bool OpenDrawing(ToolWindows& windows, const QString& path) {
-    const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile()) {
-        log(windows, QStringLiteral("図面が見つかりません: %1").arg(shown));
+        reportUnopened(windows, path,
+                       QFileInfo::exists(path)
+                           ? JapaneseOpenReason(QStringLiteral("not a regular file"))
+                           : QStringLiteral("ファイルがありません"));
         return false;
     }
     try {
         windows.cad->session.Open(std::filesystem::path(path.toStdU16String()));
+    } catch (const drawing::DxfError& e) {
+        QString reason = JapaneseOpenReason(QString::fromStdString(e.reason()));
+        if (e.line() != 0) {
+            reason = QStringLiteral("%1 行目: %2").arg(e.line()).arg(reason);
+        }
+        reportUnopened(windows, path, reason);
+        return false;
     } catch (const std::exception& e) {
-        log(windows,
-            QStringLiteral("図面 %1 を開けません: %2").arg(shown, QString::fromUtf8(e.what())));
+        reportUnopened(windows, path, JapaneseOpenReason(QString::fromUtf8(e.what())));
         return false;
     }
     if (windows.cad->drawingWindow) {
@@ -128,8 +209,7 @@ bool OpenDrawing(ToolWindows& windows, const QString& path) {
 #else
 
 bool OpenDrawing(ToolWindows& windows, const QString& path) {
-    log(windows, QStringLiteral("図面 %1 を開けません: この版は DXF の図面を読めません。")
-                     .arg(QDir::toNativeSeparators(path)));
+    reportUnopened(windows, path, QStringLiteral("この版は DXF の図面を読めません。"));
     return false;
 }
 

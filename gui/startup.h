@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+class QCoreApplication;
 #include <memory>
 
 namespace cadlink::dxf {
@@ -36,6 +38,10 @@ struct ToolWindows {
     TInputListForm* candidates = nullptr;
 };
 
+// Loads Qt's own Japanese texts (standard buttons, file dialogs), so that the interface is
+// Japanese throughout. Without them installed Qt's English stays.
+void InstallTranslations(QCoreApplication& application);
+
 // settingsPath as MainWindow takes it (empty for the default place). On Windows the main
 // window's form is attached to the running CAD through COM automation; elsewhere to a drawing
 // session without a drawing, so that "取得" finds no running CAD until a drawing is opened.
@@ -56,12 +62,17 @@ void AttachDrawingSession(ToolWindows& windows, std::unique_ptr<cadlink::dxf::Pi
 // Closing it only minimises it; closing the main window asks first about unsaved changes of
 // the drawing. Not shown yet.
 DrawingWindow& CreateDrawingWindow(ToolWindows& windows);
+
+// Gives the drawing window the place it had when the tool last ended or, the first time, the
+// largest part of the screen beside the main window, so that neither hides the other.
+void PlaceDrawingWindow(ToolWindows& windows);
 #endif
 
 // Opens a drawing given on the command line in the tool's drawing session. Until a drawing
 // window picks on screen, a pick takes every entity of the drawing. A drawing that cannot be
-// read is reported in the log and on standard error, and false returned; the session then
-// keeps the drawing it had. Without the DXF backend every drawing is refused so.
+// read is reported in a message box over the main window (the file and the reason), in the log
+// and on standard error, and false returned; the session then keeps the drawing it had.
+// Without the DXF backend every drawing is refused so.
 bool OpenDrawing(ToolWindows& windows, const QString& path);
 
 } // namespace gui

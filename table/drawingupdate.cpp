@@ -223,4 +223,25 @@ UpdateResult UpdateDrawing(cadlink::CadDoc& doc, grid::StringGrid& grid, TableMo
     return walk.result;
 }
 
+bool HasPendingEdits(const grid::StringGrid& grid, const TableModel& model) {
+    const TextIdIndex index(model);
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        for (int col = 1; col < grid.ColCount(); ++col) {
+            const std::int64_t id = grid.Objects(col, row);
+            const std::u16string& value = grid.Cells(col, row);
+            if (id == 0) {
+                if (!value.empty()) {
+                    return true;
+                }
+                continue;
+            }
+            const std::int32_t idx = index.Find(id);
+            if (idx >= 0 && model.TextAry[static_cast<std::size_t>(idx)].sText != value) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace table

@@ -72,4 +72,8 @@ UpdateResult UpdateDrawing(cadlink::CadDoc& doc, grid::StringGrid& grid, TableMo
                            const std::function<void()>& beforeCell,
                            const std::function<void(std::u16string_view)>& log);
 
+// Whether UpdateDrawing would find anything to write: a bound cell whose string differs from
+// its text's, or an unbound cell with a string. A new acquisition throws such edits away.
+[[nodiscard]] bool HasPendingEdits(const grid::StringGrid& grid, const TableModel& model);
+
 } // namespace table

@@ -130,6 +130,35 @@ TEST_F(AcquireUpdateTest, AnEmptyPickRebuildsFromThePreviousHarvest) {
     EXPECT_TRUE(cad.PickSetNames().empty());
 }
 
+// Edits that "更新" has not written are thrown away by a new pick only when the user says so;
+// a grid that holds nothing unwritten is picked again without a question.
+TEST_F(AcquireUpdateTest, AcquireAsksBeforeThrowingAwayUnwrittenEdits) {
+    acquire();
+    form.Button1Click();
+    EXPECT_TRUE(host.questions.empty());
+    cad.ClearCallLog();
+
+    struct Case {
+        int col, row;
+        const char16_t* value;
+    };
+    for (const Case edit : {Case{1, 2, u"typed"}, Case{2, 3, u"new"}, Case{1, 3, u""}}) {
+        acquire();
+        form.StringGrid1.SetCells(edit.col, edit.row, edit.value);
+        host.questions.clear();
+        host.confirmAnswer = false;
+        form.Button1Click();
+        EXPECT_EQ(host.questions, (Lines{u"更新していない変更があります。破棄して取得しますか？"}));
+        EXPECT_EQ(form.StringGrid1.Cells(edit.col, edit.row), edit.value);
+        EXPECT_EQ(cad.CallLog(), (std::vector<std::string>{"IsCadRunning"}));
+        EXPECT_EQ(form.Memo1.Text(), u"");
+
+        host.confirmAnswer = true;
+        form.Button1Click();
+        EXPECT_NE(form.StringGrid1.Cells(edit.col, edit.row), edit.value);
+    }
+}
+
 TEST_F(AcquireUpdateTest, PolylinesAddOneLinePerSegment) {
     struct Case {
         std::vector<double> vertices;

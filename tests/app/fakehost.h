@@ -41,6 +41,10 @@ public:
         }
     }
     void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+    bool Confirm(const std::u16string& question) override {
+        questions.push_back(question);
+        return confirmAnswer;
+    }
     int TextWidth(const std::u16string& text) override {
         return static_cast<int>(text.size()) * pixelsPerUnit;
     }
@@ -95,6 +99,8 @@ public:
     int processMessagesCalls = 0;
     std::function<void()> onProcessMessages;
     std::vector<std::u16string> messages;
+    std::vector<std::u16string> questions;
+    bool confirmAnswer = true;
     std::vector<std::string> windowEvents;
     std::u16string clipboard;
     bool clipboardLocked = false;

@@ -342,12 +342,18 @@ private slots:
         QVERIFY(!m_session.IsCadRunning());
     }
 
+    // Beside the main window closing only minimises; the first time in a run it says so.
     void closingBesideTheMainWindowOnlyMinimises() {
         m_window->SetCloseMinimizes(true);
         QVERIFY(!m_window->close());
         QVERIFY(m_window->isMinimized());
         QVERIFY(m_session.HasDrawing());
-        QVERIFY(m_boxes.empty());
+        QCOMPARE(m_boxes.size(), std::size_t{1});
+        QVERIFY(m_boxes[0].contains(QStringLiteral("最小化")));
+        m_window->showNormal();
+        QVERIFY(!m_window->close());
+        QVERIFY(m_window->isMinimized());
+        QCOMPARE(m_boxes.size(), std::size_t{1});
     }
 
     void closingTheGuardedMainWindowAsksFirst() {

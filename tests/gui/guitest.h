@@ -6,6 +6,7 @@
 #include "gui/fonts.h"
 #include "gui/mainwindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -32,17 +33,22 @@ inline void PrepareEnvironment() {
     }
 }
 
-// The message boxes a window showed, answered at once.
+// The message boxes a window showed, answered at once: with `answer` where the box has that
+// button, else closed without a choice.
 struct MessageBoxes {
     struct Shown {
         QMessageBox::Icon icon;
         QString text;
     };
     std::vector<Shown> shown;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
     void Attach(gui::MainWindow& window) {
         window.MessageBoxHook = [this](QMessageBox& box) {
             shown.push_back({box.icon(), box.text()});
+            if (QAbstractButton* button = box.button(answer)) {
+                button->click();
+            }
         };
     }
 };

@@ -1,6 +1,7 @@
 // Start-up: the three windows, a drawing opened from the command line, "取得" and "更新" on it
 // through the buttons, and the screenshot of the main window with the example table.
 
+#include "gui/dxfreasons.h"
 #include "gui/gridview.h"
 #include "gui/startup.h"
 #include "gui/tinputlistform.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,20 +59,70 @@ private slots:
         QVERIFY(tool.replace->CheckBox1()->isChecked());
     }
 
-    // Without a drawing "取得" finds no CAD and leaves the start grid as it was.
+    // Without a drawing "取得" finds no CAD, leaves the start grid as it was and says how to
+    // open one.
     void acquireWithoutDrawingChangesNothing() {
         gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        guitest::MessageBoxes boxes;
+        boxes.Attach(*tool.main);
         tool.main->show();
         clickButton(*tool.main, "Button1");
+        QCOMPARE(boxes.shown.size(), std::size_t{1});
+        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("図面が開かれていません")));
         QCOMPARE(tool.main->Form().StringGrid1.RowCount(), 5);
         QCOMPARE(tool.main->Form().StringGrid1.ColCount(), 5);
         QVERIFY(!tool.main->findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled());
     }
 
+    // The standard buttons of the save prompt and the file dialogs speak Japanese.
+    void qtsOwnTextsAreJapanese() {
+        gui::InstallTranslations(*QCoreApplication::instance());
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("t"),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Save)->text().remove(QRegularExpression("\\(&.\\)|&")),
+                 QStringLiteral("保存"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QRegularExpression("\\(&.\\)|&")),
+                 QStringLiteral("キャンセル"));
+    }
+
+    // Reasons the drawing layer gives in English, as the desktop shows them.
+    void readingAndSavingReasonsInJapanese_data() {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("missing") << false << "cannot open the file: No such file or directory"
+                                 << "ファイルを開けません（ファイルまたはフォルダーがありません）";
+        QTest::newRow("binary")
+            << false << "binary DXF is not supported; save the drawing as ASCII DXF"
+            << "バイナリ形式の DXF は読めません。ASCII 形式の DXF で保存し直してください";
+        QTest::newRow("number") << false << "group 10 needs a finite number, found \"x\""
+                                << "グループ 10 は数値のはずですが \"x\" です";
+        QTest::newRow("rare reason keeps its words")
+            << false << "LWPOLYLINE: something odd"
+            << "図面の内容を読めません: LWPOLYLINE: something odd";
+        QTest::newRow("read-only folder")
+            << true << "cannot create a temporary file in /srv: Permission denied"
+            << "/srv に一時ファイルを作れません（アクセスが許可されていません）";
+    }
+    void readingAndSavingReasonsInJapanese() {
+        QFETCH(bool, saving);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        QCOMPARE(saving ? gui::JapaneseSaveReason(reason) : gui::JapaneseOpenReason(reason), shown);
+    }
+
+    // A drawing named on the command line that cannot be opened: a message box names the file
+    // and says why in Japanese; the log has the same line.
     void missingOrBrokenDrawingIsReported() {
         gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        guitest::MessageBoxes boxes;
+        boxes.Attach(*tool.main);
         QVERIFY(!gui::OpenDrawing(tool, m_dir.filePath(QStringLiteral("nothing.dxf"))));
         QVERIFY(tool.main->Memo1().toPlainText().contains(QStringLiteral("nothing.dxf")));
+        QCOMPARE(boxes.shown.size(), std::size_t{1});
+        QCOMPARE(boxes.shown[0].icon, QMessageBox::Warning);
+        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("nothing.dxf")));
+        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("ファイルがありません")));
 
         const QString broken = m_dir.filePath(QStringLiteral("broken.dxf"));
         QFile file(broken);
@@ -79,6 +131,9 @@ private slots:
         file.close();
         QVERIFY(!gui::OpenDrawing(tool, broken));
         QVERIFY(tool.main->Memo1().toPlainText().contains(QStringLiteral("broken.dxf")));
+        QCOMPARE(boxes.shown.size(), std::size_t{2});
+        QVERIFY(boxes.shown[1].text.contains(QStringLiteral("broken.dxf")));
+        QVERIFY(boxes.shown[1].text.contains(QStringLiteral("行目")));
         QVERIFY(tool.main->Form().Model.TextAry.empty());
     }
 
@@ -111,7 +166,16 @@ private slots:
         QCOMPARE(w.Form().LastUpdate.failed, 0);
         QCOMPARE(w.Form().LastUpdate.edited, 1);
 
+        // A new pick asks before it throws away an edit "更新" has not written.
+        guitest::MessageBoxes boxes;
+        boxes.Attach(w);
         w.Form().StringGrid1.SetCells(4, 6, u"changed in the grid only");
+        boxes.answer = QMessageBox::No;
+        clickButton(w, "Button1");
+        QCOMPARE(boxes.shown.size(), std::size_t{1});
+        QCOMPARE(boxes.shown[0].icon, QMessageBox::Question);
+        QCOMPARE(w.Form().StringGrid1.Cells(4, 6), u"changed in the grid only");
+        boxes.answer = QMessageBox::Yes;
         clickButton(w, "Button1");
         QCOMPARE(w.Form().StringGrid1.Cells(4, 6), u"13");
     }
