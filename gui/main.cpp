@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <cstring>
 
@@ -60,12 +62,24 @@ int main(int argc, char* argv[]) {
     gui::InstallTranslations(application);
     gui::InstallFontSubstitutions();
     gui::ToolWindows windows = gui::CreateToolWindows();
-    // The program runs until the main window closes; the other windows go with it.
-    QObject::connect(windows.main.get(), &gui::MainWindow::closed, &application,
-                     &QCoreApplication::quit, Qt::QueuedConnection);
+    // The program runs until the main window closes; the other windows go with it. Not
+    // through quit(), which first asks every window to close: the drawing window only
+    // minimises when asked, and so would keep the program running.
+    application.setQuitOnLastWindowClosed(false);
+    QObject::connect(
+        windows.main.get(), &gui::MainWindow::closed, &application,
+        [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     windows.main->show();
 #if VERINOX_WITH_DXF
     gui::DrawingWindow& drawing = gui::CreateDrawingWindow(windows);
+    // The drawing window goes beside the main window's frame, which the window manager adds
+    // a moment after the window is shown.
+    QElapsedTimer waited;
+    waited.start();
+    while (windows.main->frameGeometry() == windows.main->geometry() && waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
     gui::PlaceDrawingWindow(windows);
     drawing.show();
     windows.main->raise();

@@ -6,9 +6,10 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmoc
                 libbenchmark-dev)
 # The desktop tool: Qt 6 Widgets, a font with Japanese glyphs for the grid, and the
 # offscreen and X11 platforms.
-GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins fonts-ipafont-gothic)
+GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
+              fonts-ipafont-gothic)
 # Running the tests: an outside DXF reader, clang for the fuzzer, a virtual display.
-TEST_PACKAGES=(python3 python3-ezdxf clang xvfb xauth)
+TEST_PACKAGES=(python3 python3-ezdxf clang xvfb xauth xdotool xclip openbox imagemagick)
 # The Windows cross build and its tests under Wine (scripts/test-windows): mingw-w64 with the
 # posix thread model, GoogleTest's sources to build with it, and 64-bit Wine.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64)

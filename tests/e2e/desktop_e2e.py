@@ -1,0 +1,451 @@
+#!/usr/bin/python3
+"""The desktop tool as a person uses it: the real verinox binary on a real X server (Xvfb with
+the openbox window manager), driven by real input events through XTEST (xdotool), a modifier
+pressed as a key of its own before the letter. Results are checked as a person finds them: the
+process still running, the cells as copied to the real clipboard, the saved drawing read back
+by verinox-cli and by ezdxf, the .bak beside it, the exit status after closing.
+
+Usage: desktop_e2e.py VERINOX VERINOX_CLI EXAMPLE_DXF SCREENSHOT_DIR
+Prints "N passed, N failed" at the end and exits 1 when a scenario failed.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+import ezdxf
+
+VERINOX, CLI, EXAMPLE, SHOTS = sys.argv[1:5]
+os.makedirs(SHOTS, exist_ok=True)
+WORK = tempfile.mkdtemp(prefix="verinox-e2e-")
+ENV = dict(os.environ)
+for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
+    ENV.pop(name, None)
+ENV["HOME"] = WORK
+ENV["XDG_CONFIG_HOME"] = os.path.join(WORK, "config")
+ENV["XDG_RUNTIME_DIR"] = os.path.join(WORK, "runtime")
+os.makedirs(ENV["XDG_RUNTIME_DIR"], mode=0o700)
+ENV.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+ENV["ASAN_OPTIONS"] = ENV["ASAN_OPTIONS"].replace("detect_leaks=1", "detect_leaks=0")
+
+# The settings file lives beside the executable: each run uses a copy of the binary in its own
+# folder, so that the build's folder stays as it was.
+BIN_DIR = os.path.join(WORK, "bin")
+os.makedirs(BIN_DIR)
+TOOL = os.path.join(BIN_DIR, "verinox")
+shutil.copy2(VERINOX, TOOL)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+# --- the X server --------------------------------------------------------------------------
+
+
+def start_display():
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise Failure("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    ENV["DISPLAY"] = ":" + number.decode().strip()
+    wm = subprocess.Popen(["openbox"], env=ENV, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    return xvfb, wm
+
+
+def x(*args, check_status=True):
+    result = subprocess.run(["xdotool", *map(str, args)], env=ENV, capture_output=True,
+                            text=True, timeout=30)
+    if check_status and result.returncode != 0:
+        raise Failure("xdotool %s: %s" % (" ".join(map(str, args)), result.stderr.strip()))
+    return result.stdout.strip()
+
+
+def key(*names, pause=0.15):
+    """Each name is one key pressed and released; "shift+a" presses Shift first, then a, and
+    releases them in the other order, as a keyboard does."""
+    for name in names:
+        parts = name.split("+")
+        for part in parts:
+            x("keydown", part)
+        for part in reversed(parts):
+            x("keyup", part)
+        time.sleep(pause)
+
+
+def type_text(text):
+    for c in text:
+        if c.isupper():
+            key("shift+" + c.lower(), pause=0.05)
+        elif c == "-":
+            key("minus", pause=0.05)
+        else:
+            key(c, pause=0.05)
+
+
+def windows_named(pattern):
+    out = x("search", "--onlyvisible", "--name", pattern, check_status=False)
+    return [w for w in out.split()]
+
+
+def wait_for(predicate, what, seconds=10.0):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise Failure("timed out waiting for " + what)
+
+
+def active_window():
+    return x("getactivewindow", check_status=False)
+
+
+def clipboard_set(text):
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=ENV,
+                   check=True, timeout=10)
+
+
+def clipboard_get():
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ENV,
+                            capture_output=True, timeout=10)
+    return result.stdout.decode()
+
+
+def screenshot(name):
+    subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], env=ENV,
+                   check=False, timeout=30)
+
+
+# --- the tool ------------------------------------------------------------------------------
+
+
+class Tool:
+    """One run of verinox on a copy of a drawing."""
+
+    def __init__(self, drawing_name, args=None, drawing_source=EXAMPLE):
+        self.drawing = os.path.join(WORK, drawing_name)
+        if drawing_source is not None:
+            shutil.copyfile(drawing_source, self.drawing)
+        self.log = open(os.path.join(WORK, drawing_name + ".log"), "w")
+        self.process = subprocess.Popen([TOOL, *(args if args is not None else [self.drawing])],
+                                        env=ENV, stdout=self.log, stderr=subprocess.STDOUT,
+                                        cwd=WORK)
+        self.main = wait_for(lambda: windows_named("^Verinox  2023"), "the main window")[0]
+        self.drawing_window = wait_for(lambda: windows_named("Verinox 図面$"),
+                                       "the drawing window")[0]
+        time.sleep(0.5)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def check_alive(self, after):
+        check(self.alive(), "the tool ended (status %s) after %s" % (self.process.poll(), after))
+
+    def activate(self, window):
+        x("windowactivate", "--sync", window, check_status=False)
+        time.sleep(0.3)
+
+    def click_main(self, px, py, button=1, repeat=1):
+        self.activate(self.main)
+        x("mousemove", "--window", self.main, px, py)
+        x("click", "--repeat", repeat, "--delay", 80, button)
+        time.sleep(0.3)
+
+    def cell(self, col, row):
+        """Clicks a data cell: the grid starts at (8, 41); the example's columns are measured
+        from the screenshot the suite keeps (columns start at 47, 108, 242 and 303, rows are 21 apart)."""
+        xs = {1: 75, 2: 170, 3: 270, 4: 320}
+        self.click_main(xs[col], 41 + 21 * row + 10)
+
+    def acquire(self):
+        """取得, then a window drag around the whole view and a crossing drag inside it."""
+        self.click_main(37, 19)
+        time.sleep(1.0)
+        self.activate(self.drawing_window)
+        geometry = x("getwindowgeometry", "--shell", self.drawing_window)
+        g = dict(line.split("=") for line in geometry.splitlines())
+        w, h = int(g["WIDTH"]), int(g["HEIGHT"])
+        # Left to right: a window from the view's top left, just below the menu bar, to past
+        # the window's bottom right (the view keeps the pointer while the button is held).
+        x("mousemove", "--window", self.drawing_window, 3, 24)
+        x("mousedown", 1)
+        x("mousemove", "--window", self.drawing_window, w // 2, h // 2)
+        x("mousemove", 1277, 797)
+        x("mouseup", 1)
+        time.sleep(0.3)
+        # Right to left: a crossing over the middle adds nothing new.
+        x("mousemove", "--window", self.drawing_window, w // 2 + 40, h // 2 + 10)
+        x("mousedown", 1)
+        x("mousemove", "--window", self.drawing_window, w // 2, h // 2)
+        x("mousemove", "--window", self.drawing_window, w // 2 - 40, h // 2 - 10)
+        x("mouseup", 1)
+        time.sleep(0.3)
+        key("Return")
+        time.sleep(1.0)
+        self.check_alive("the pick")
+
+    def copy_cells(self, col, row):
+        """The text of one cell, as Ctrl+C puts it on the real clipboard."""
+        self.cell(col, row)
+        key("Escape")
+        key("ctrl+c")
+        time.sleep(0.3)
+        return clipboard_get().rstrip("\r\n")
+
+    def box(self, known):
+        """Waits for a window that is neither of the tool's two, active: a message box."""
+        return wait_for(lambda: (lambda a: a if a and a not in known else None)(active_window()),
+                        "a message box")
+
+    def close_main(self):
+        self.activate(self.main)
+        key("alt+F4")
+
+    def wait_exit(self, seconds=10.0):
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def end(self):
+        if self.alive():
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+def extract(path):
+    result = subprocess.run([CLI, "extract", path], capture_output=True, timeout=60)
+    check(result.returncode == 0, "verinox-cli extract failed: %s" % result.stderr.decode())
+    return [line.split("\t") for line in result.stdout.decode().splitlines()]
+
+
+def texts_in(path):
+    doc = ezdxf.readfile(path)
+    return sorted(e.dxf.text for e in doc.modelspace().query("TEXT"))
+
+
+# --- the scenarios -------------------------------------------------------------------------
+
+
+def full_story():
+    """Pick, capitals, Japanese pasted through the clipboard, Delete, Ctrl+Z, 更新 with
+    Ctrl+Enter, Ctrl+S, close: exit 0 and the file holds exactly the edits."""
+    tool = Tool("story.dxf")
+    try:
+        before = extract(tool.drawing)
+        tool.acquire()
+        screenshot("e2e-after-pick")
+        tool.cell(1, 2)  # A-101
+        type_text("XY-9")
+        key("Return")
+        clipboard_set("六角ボルト")
+        tool.cell(2, 3)  # ナット M8
+        key("ctrl+v")
+        tool.cell(3, 4)  # SUS304: Delete, then Ctrl+Z brings it back
+        key("Delete")
+        key("ctrl+z")
+        tool.cell(4, 6)  # 1: emptied, so its text is erased
+        key("Delete")
+        tool.check_alive("the edits")
+        key("ctrl+Return")
+        time.sleep(1.0)
+        screenshot("e2e-after-update")
+        tool.activate(tool.drawing_window)
+        key("ctrl+s")
+        time.sleep(1.0)
+        tool.check_alive("the save")
+        tool.close_main()
+        status = tool.wait_exit()
+        check(status == 0, "exit status after closing: %s" % status)
+
+        expected = [row[:] for row in before]
+        expected[1][0] = "XY-9"
+        expected[2][1] = "六角ボルト"
+        expected[5][3] = ""
+        after = extract(tool.drawing)
+        check(after == expected, "the saved table: %r, expected %r" % (after, expected))
+        texts = texts_in(tool.drawing)
+        check("XY-9" in texts and "六角ボルト" in texts and "A-101" not in texts,
+              "ezdxf reads the edits: %r" % texts)
+        check(extract(tool.drawing[:-4] + ".bak") == before, "the .bak holds the old drawing")
+        ini = open(os.path.join(BIN_DIR, "verinox.ini"), encoding="utf-8").read()
+        for name in ("Left", "Top", "chk2", "chk3", "chk4", "edt1"):
+            check(name + "=" in ini, "the settings file holds " + name)
+    finally:
+        tool.end()
+
+
+def every_key_class():
+    """With the editor open: modifiers alone, F-keys, Insert, Menu, Caps Lock, Esc, Tab, arrows."""
+    tool = Tool("keys.dxf")
+    try:
+        tool.acquire()
+        for name in ["shift", "ctrl", "alt", "super", "F1", "F5", "F12", "Insert", "Menu",
+                     "Escape", "Caps_Lock", "Caps_Lock", "Tab", "shift+Tab", "Left", "Right",
+                     "Up", "Down", "ctrl+shift", "shift+Return"]:
+            tool.cell(2, 2)
+            type_text("q")
+            key(name)
+            key("Escape")  # closes a menu the key opened; in the editor it takes back typing
+            tool.check_alive("the key " + name)
+        tool.cell(1, 2)
+        type_text("Ab")
+        key("shift")
+        key("Return")
+        screenshot("e2e-keys")
+        check(tool.copy_cells(1, 2) == "Ab", "a capital typed into the editor stays")
+        tool.close_main()
+        check(tool.wait_exit() == 0, "exit status after the keys")
+    finally:
+        tool.end()
+
+
+def popups():
+    """The candidate list, the replace dialog and a width conversion through their popups."""
+    tool = Tool("popups.dxf")
+    try:
+        tool.acquire()
+        # The candidate list of column 3 on an emptied cell: the first value listed goes in.
+        tool.cell(3, 6)
+        key("Delete")
+        tool.click_main(270, 41 + 21 * 6 + 10, repeat=2)
+        time.sleep(0.8)
+        screenshot("e2e-candidates")
+        key("Down", "Return")
+        time.sleep(0.3)
+        check(tool.copy_cells(3, 6) != "", "the candidate list wrote a value")
+
+        # 置換: the popup menu's item, the dialog's fields, its 実行 button.
+        tool.cell(3, 2)  # SS400
+        tool.click_main(270, 41 + 21 * 2 + 10, button=3)
+        time.sleep(0.5)
+        key("Down", "Down", "Down", "Down", "Down", "Return")
+        dialog = wait_for(lambda: windows_named("^文字列置換$"), "the replace dialog")[0]
+        time.sleep(0.5)
+        key("Tab")
+        type_text("SS41")
+        screenshot("e2e-replace")
+        x("mousemove", "--window", dialog, 60, 107)
+        x("click", 1)
+        time.sleep(0.5)
+        check(tool.copy_cells(3, 2) == "SS41", "the replace dialog replaced")
+
+        # 半角->全角 on one cell.
+        tool.cell(1, 3)  # A-102
+        tool.click_main(75, 41 + 21 * 3 + 10, button=3)
+        time.sleep(0.5)
+        key("Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return")
+        time.sleep(0.5)
+        check(tool.copy_cells(1, 3) == "Ａ－１０２", "the width conversion: %r"
+              % tool.copy_cells(1, 3))
+        tool.check_alive("the popups")
+        tool.close_main()
+        check(tool.wait_exit() == 0, "exit status after the popups")
+    finally:
+        tool.end()
+
+
+def bad_files_and_the_save_prompt():
+    """A bad drawing on the command line and from the menu; closing with unsaved changes and
+    each answer of the prompt."""
+    bad = os.path.join(WORK, "not-a-drawing.dxf")
+    with open(bad, "w") as f:
+        f.write("this is not a drawing\n")
+    tool = Tool("bad.dxf", args=[bad], drawing_source=None)
+    try:
+        known = {tool.main, tool.drawing_window}
+        tool.box(known)
+        screenshot("e2e-bad-file")
+        key("Return")
+        tool.check_alive("the box about a bad file")
+        # The same file from the drawing window's menu: the file dialog, then the box.
+        tool.activate(tool.drawing_window)
+        key("ctrl+o")
+        time.sleep(1.0)
+        key("ctrl+a")
+        subprocess.run(["xdotool", "type", "--delay", "20", bad], env=ENV, check=True)
+        key("Return")
+        time.sleep(1.0)
+        screenshot("e2e-bad-file-menu")
+        key("Return")
+        tool.check_alive("the box about a bad file from the menu")
+        tool.close_main()
+        check(tool.wait_exit() == 0, "exit status without a drawing")
+    finally:
+        tool.end()
+
+    for answer, kept in (("cancel", None), ("discard", False), ("save", True)):
+        tool = Tool("prompt-%s.dxf" % answer)
+        try:
+            before = extract(tool.drawing)
+            tool.acquire()
+            tool.cell(1, 2)
+            type_text("Z1")
+            key("Return")
+            key("ctrl+Return")
+            time.sleep(1.0)
+            known = {tool.main, tool.drawing_window}
+            tool.close_main()
+            tool.box(known)
+            screenshot("e2e-save-prompt")
+            if answer == "cancel":
+                key("Escape")
+                time.sleep(1.0)
+                tool.check_alive("Cancel in the save prompt")
+                check(extract(tool.drawing) == before, "Cancel wrote nothing")
+                continue
+            key("Return" if answer == "save" else "alt+n")
+            status = tool.wait_exit()
+            check(status == 0, "exit status after %s: %s" % (answer, status))
+            after = extract(tool.drawing)
+            check((after[1][0] == "Z1") == kept, "%s: the file holds %r" % (answer, after[1][0]))
+        finally:
+            tool.end()
+
+
+def main():
+    xvfb, wm = start_display()
+    passed = failed = 0
+    try:
+        for scenario in (full_story, every_key_class, popups, bad_files_and_the_save_prompt):
+            try:
+                scenario()
+                passed += 1
+                print("PASS  %s" % scenario.__name__, flush=True)
+            except Exception:
+                failed += 1
+                screenshot("e2e-failed-" + scenario.__name__)
+                print("FAIL  %s" % scenario.__name__, flush=True)
+                traceback.print_exc()
+    finally:
+        wm.terminate()
+        xvfb.terminate()
+    print("screenshots: %s" % SHOTS)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
