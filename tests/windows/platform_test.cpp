@@ -2,6 +2,7 @@
 // (LCMapStringW), the candidate sort (CompareStringW) and the tolerance's number format (the
 // user's decimal separator).
 
+#include "../table/tolerance_cases.h"
 #include "edit/candidatelist.h"
 #include "table/tolerance.h"
 #include "zenHanUtil/zenhanutil.h"
@@ -103,25 +104,17 @@ private:
     bool m_changed = false;
 };
 
-struct ToleranceCase {
-    const wchar_t* separator;
-    const char16_t* text;
-    double expected;
-};
-
-TEST(WindowsTolerance, ReadsTheUsersDecimalSeparatorOrFallsBack) {
-    const ToleranceCase cases[] = {
-        {L".", u"0.25", 0.25}, {L".", u"2", 2.0},       {L".", u"-1.5", -1.5}, {L".", u".5", 0.5},
-        {L".", u"0,5", 0.1},   {L".", u"1,000", 0.1},   {L".", u" 0.5", 0.1},  {L".", u"0.5x", 0.1},
-        {L".", u"", 0.1},      {L".", u"-", 0.1},       {L".", u".", 0.1},     {L",", u"0,5", 0.5},
-        {L",", u"1.000", 0.1}, {L",", u"-2,25", -2.25},
-    };
-    for (const ToleranceCase& c : cases) {
-        DecimalSeparatorScope scope(c.separator);
+TEST(WindowsTolerance, ReadsTheSameRuleWithTheUsersSeparator) {
+    for (const table::test::ToleranceCase& c : table::test::kToleranceCases) {
+        const wchar_t separator[] = {static_cast<wchar_t>(c.separator), L'\0'};
+        DecimalSeparatorScope scope(separator);
         ASSERT_TRUE(scope.changed());
+        std::string printable;
+        for (const char16_t u : c.text) {
+            printable += u >= u' ' && u < 0x7F ? static_cast<char>(u) : '?';
+        }
         EXPECT_DOUBLE_EQ(table::ParseTolerance(c.text), c.expected)
-            << "\"" << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text))
-            << "\" with separator " << char(c.separator[0]);
+            << "\"" << printable << "\" with separator " << char(c.separator);
     }
 }
 
