@@ -543,7 +543,7 @@ public:
         *drawing = new DocObject();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_AppWindow(LONG_PTR* window) override {
+    HRESULT STDMETHODCALLTYPE get_AppWindow(LONGLONG* window) override {
         ENTER("CadApp.AppWindow");
         *window = reinterpret_cast<LONG_PTR>(g.window);
         return S_OK;
