@@ -311,15 +311,21 @@ TEST(ComAutomation, CadKilledMidCommandIsAClearErrorNotAHang) {
 }
 
 // A CAD whose window hangs holds the tool up only for the send's time-out: the cancel command
-// is given up on and the command goes on through automation while the window still sleeps.
+// is given up on and the command goes on through automation while the window still hangs.
+// The window hangs until that first call, so the test lasts just past the 5 s time-out.
 TEST(ComAutomation, HungCadWindowDoesNotHoldUpTheCommand) {
     FakeCad cad(L"--hang-copydata");
     ASSERT_TRUE(cad.ready());
+    const auto t0 = std::chrono::steady_clock::now();
     const CliRun run = runCli(L"extract --cad");
     const std::vector<std::string> state = cad.stop();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(run.status, 0u) << run.err;
     EXPECT_NE(run.out.find("A-101"), std::string::npos);
     EXPECT_NE(lineStarting(state, "hungcalls\t"), "hungcalls\t0");
+    EXPECT_GE(run.seconds, 4.9); // the send waited for its time-out
+    EXPECT_LT(seconds, 10.0);
 }
 
 // Every interface the commands were handed is released by their end, also on a failing path:
