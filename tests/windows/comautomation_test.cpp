@@ -299,25 +299,26 @@ TEST(ComAutomation, TemporarySelectionSetIsRemovedWhenTheHarvestFails) {
               "calls\tPickSet.DeletePickSet\t1");
 }
 
-// The CAD's own description of a failure is shown beside the HRESULT, and the system's text
-// for the HRESULT is read as UTF-16: both reach the message as UTF-8 also where the system
-// speaks Japanese (this test runs a second time under a Japanese locale).
-TEST(ComAutomation, CadErrorDescriptionIsShownBesideTheHresultInUtf8) {
-    FakeCad cad(L"--fail CadDoc.DrawingName=0x80004005 --error-description 図面名を読めません");
+// The system's text for a failed call's HRESULT reaches the message as UTF-8, also where the
+// system speaks Japanese (this test runs a second time under a Japanese locale). (Wine does
+// not carry a server's error object across processes; the description beside the HRESULT is
+// tested in-process with the platform functions.)
+TEST(ComAutomation, CadFailureMessageIsUtf8AlsoInJapanese) {
+    FakeCad cad(L"--fail CadDoc.DrawingName=0x80004005");
     ASSERT_TRUE(cad.ready());
     const CliRun run = runCli(L"extract --cad");
     cad.stop();
 
     EXPECT_EQ(run.status, 1u);
-    const std::string head = "CadDoc.DrawingName failed: HRESULT 0x80004005: 図面名を読めません (";
+    const std::string head = "CadDoc.DrawingName failed: HRESULT 0x80004005 (";
     const std::size_t at = run.err.find(head);
     ASSERT_NE(at, std::string::npos) << run.err;
     EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, run.err.data(),
                                   static_cast<int>(run.err.size()), nullptr, 0),
               0)
         << "not UTF-8: " << run.err;
-    const std::string system = run.err.substr(at + head.size());
     if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE) {
+        const std::string system = run.err.substr(at + head.size());
         EXPECT_TRUE(std::any_of(system.begin(), system.end(),
                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             << "the system's text is not Japanese: " << run.err;

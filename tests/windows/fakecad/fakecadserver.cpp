@@ -52,9 +52,6 @@ struct State {
     std::vector<std::shared_ptr<NamedSet>> sets;
     std::map<std::string, int> calls;
     std::vector<Failure> failures;
-    // The description the failures give their callers through an error object; none when
-    // empty.
-    std::wstring errorDescription;
     std::vector<CopyRecord> copies;
     int nulls = 0;
     int regens = 0;
@@ -73,27 +70,6 @@ struct State {
 
 State g;
 
-// Sets the error object a CAD gives along with a failing call, when a description is set.
-void setErrorDescription(const char* operation) {
-    if (g.errorDescription.empty()) {
-        return;
-    }
-    ICreateErrorInfo* create = nullptr;
-    if (FAILED(CreateErrorInfo(&create))) {
-        return;
-    }
-    const std::string source(operation);
-    const std::wstring wideSource(source.begin(), source.end());
-    create->SetDescription(const_cast<wchar_t*>(g.errorDescription.c_str()));
-    create->SetSource(const_cast<wchar_t*>(wideSource.c_str()));
-    IErrorInfo* info = nullptr;
-    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
-        SetErrorInfo(0, info);
-        info->Release();
-    }
-    create->Release();
-}
-
 // Every operation starts here: counts the call and fails it when told to.
 HRESULT enter(const char* operation) {
     const int n = ++g.calls[operation];
@@ -107,7 +83,6 @@ HRESULT enter(const char* operation) {
                 // As if the CAD crashed in the middle of the call.
                 TerminateProcess(GetCurrentProcess(), 9);
             }
-            setErrorDescription(operation);
             return f.hr;
         }
     }
@@ -733,8 +708,6 @@ int run(const std::vector<std::wstring>& args) {
             g.failures.push_back(parseFailure(utf8(args[++i])));
         } else if (a == L"--drop" && hasValue) {
             dropped.push_back(std::stoll(args[++i], nullptr, 16));
-        } else if (a == L"--error-description" && hasValue) {
-            g.errorDescription = args[++i];
         } else if (a == L"--hang-copydata") {
             g.hangCopyData = true;
         } else {
