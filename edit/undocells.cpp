@@ -30,13 +30,16 @@ void TUndoCells::Undo(grid::StringGrid& aGrid) {
 
     const std::int32_t x = record->X();
     const std::int32_t y = record->Y();
-    if (x < aGrid.FixedCols() || y < aGrid.FixedRows() || !aGrid.IsValid(x, y)) {
+    // A cell frozen since it was recorded still holds table data that the update writes back,
+    // and the grid lets its text be set and the current cell go there; only a cell the grid
+    // no longer has is dropped.
+    if (!aGrid.IsValid(x, y)) {
         return;
     }
     aGrid.SetCells(x, y, record->Text());
     aGrid.SetCol(x);
     // The click handler of the first move may have resized the grid.
-    if (aGrid.IsValid(x, y) && y >= aGrid.FixedRows()) {
+    if (aGrid.IsValid(x, y)) {
         aGrid.SetRow(y);
     }
 }

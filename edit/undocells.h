@@ -56,8 +56,8 @@ public:
     // Takes back aGrid's newest record: the cell gets the recorded text (the object id stays)
     // and becomes the current cell (Col first, then Row, as two moves of the grid). The record
     // is removed, so the next Add for aGrid gets its level again. Nothing happens without a
-    // record. A record naming a cell that is no longer a data cell of aGrid (an earlier,
-    // larger table, or rows and columns since frozen) is removed without writing or moving.
+    // record. A record naming a cell outside aGrid (made on an earlier, larger table) is
+    // removed without writing or moving; a cell since frozen as a header is restored.
     void Undo(grid::StringGrid& aGrid);
 
     void Clear() { FList.clear(); }

@@ -62,20 +62,6 @@ void StringGrid::checkDataCell(int col, int row) const {
     }
 }
 
-void StringGrid::checkDataCol(int col) const {
-    checkCol(col);
-    if (col < m_fixedCols) {
-        outOfRange("column ", col, " is a fixed column (", m_fixedCols, " fixed columns)");
-    }
-}
-
-void StringGrid::checkDataRow(int row) const {
-    checkRow(row);
-    if (row < m_fixedRows) {
-        outOfRange("row ", row, " is a fixed row (", m_fixedRows, " fixed rows)");
-    }
-}
-
 void StringGrid::checkCol(int col) const {
     if (col < 0 || col >= m_colCount) {
         outOfRange("column ", col, " is outside 0..", m_colCount - 1);
@@ -250,15 +236,15 @@ void StringGrid::SetRowHeights(int row, int height) {
 
 // --- current cell, anchor, selection ------------------------------------------------------
 
-// SetCol and SetRow check only the coordinate they set: after a selection of a frozen header
-// column the current cell lies in it, and moving down that column must still work.
+// Any column or row of the grid, as for SetSelection: Enter from a cell of a frozen column
+// (where a header click leaves the current cell) steps into the next column, fixed or not.
 void StringGrid::SetCol(int col) {
-    checkDataCol(col);
+    checkCol(col);
     moveTo({col, m_current.row}, true);
 }
 
 void StringGrid::SetRow(int row) {
-    checkDataRow(row);
+    checkRow(row);
     moveTo({m_current.col, row}, true);
 }
 

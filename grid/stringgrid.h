@@ -47,9 +47,11 @@ struct PixelRect {
 //  5. (Key presses reach the form's handlers through the desktop layer.)
 //  6. DrawCell raises OnDrawCell; the view calls it after its own painting of each cell.
 //
-// Indexes outside the grid throw std::out_of_range; so does a move (SetCol, SetRow, MoveCurrent,
-// ExtendSelection) to a fixed column or row. SetSelection alone may put the current cell into
-// the fixed area: a click on the header of a frozen column selects that column's data rows.
+// Indexes outside the grid throw std::out_of_range. SetCol, SetRow and SetSelection accept any
+// cell of the grid, fixed ones included: a click on the header of a frozen column selects that
+// column's data rows, which puts the current cell into it, and Enter from there sets the next
+// column or row, fixed or not. MoveCurrent and ExtendSelection (the arrow keys) move among the
+// data cells only and throw std::out_of_range for a fixed cell.
 class StringGrid {
 public:
     static constexpr int kStartCount = 5;
@@ -183,8 +185,6 @@ private:
     void checkDataCell(int col, int row) const;
     void checkCol(int col) const;
     void checkRow(int row) const;
-    void checkDataCol(int col) const;
-    void checkDataRow(int row) const;
     void moveTo(CellPos target, bool moveAnchor);
     void clampPositions();
     void resize(int cols, int rows);

@@ -12,18 +12,6 @@ bool isBlank(char16_t c) {
     return c == u' ' || c == u'\t';
 }
 
-int digitValue(char16_t c, int base) {
-    int v = -1;
-    if (c >= u'0' && c <= u'9') {
-        v = c - u'0';
-    } else if (c >= u'a' && c <= u'f') {
-        v = c - u'a' + 10;
-    } else if (c >= u'A' && c <= u'F') {
-        v = c - u'A' + 10;
-    }
-    return v < base ? v : -1;
-}
-
 // A stored boolean: an integer, nonzero meaning ticked; not a number means unticked.
 bool readStoredBool(const std::optional<std::u16string>& text) {
     if (!text) {
@@ -46,35 +34,30 @@ std::optional<std::int32_t> ReadStoredInteger(std::u16string_view text) {
         negative = text.front() == u'-';
         text.remove_prefix(1);
     }
-    int base = 10;
-    if (!text.empty() && text.front() == u'$') {
-        base = 16;
-        text.remove_prefix(1);
-    } else if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
     if (text.empty()) {
         return std::nullopt;
     }
-    std::int64_t value = 0;
+    // Accumulated negatively, so that the lowest 32-bit value needs no larger type; every
+    // step is checked before it could leave 32 bits.
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    std::int32_t value = 0;
     for (const char16_t c : text) {
-        const int d = digitValue(c, base);
-        if (d < 0) {
+        if (c < u'0' || c > u'9') {
             return std::nullopt;
         }
-        value = value * base + d;
-        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
+        const auto digit = static_cast<std::int32_t>(c - u'0');
+        if (value < (lowest + digit) / 10) {
             return std::nullopt;
         }
+        value = value * 10 - digit;
     }
-    if (negative) {
+    if (!negative) {
+        if (value == lowest) {
+            return std::nullopt;
+        }
         value = -value;
     }
-    if (value > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
+    return value;
 }
 
 WindowPosition PlaceMainWindow(const StoredSettings& stored, const ScreenAndWindow& g) {
@@ -84,10 +67,12 @@ WindowPosition PlaceMainWindow(const StoredSettings& stored, const ScreenAndWind
     WindowPosition p;
     p.left = stored.Left ? ReadStoredInteger(*stored.Left).value_or(centredLeft) : centredLeft;
     p.top = stored.Top ? ReadStoredInteger(*stored.Top).value_or(centredTop) : centredTop;
-    if (p.left + g.windowWidth > g.screenWidth) {
+    // Compared in 64 bits: a stored value near the 32-bit limit plus the window's size would
+    // overflow.
+    if (std::int64_t{p.left} + g.windowWidth > g.screenWidth) {
         p.left = g.screenWidth - g.windowWidth;
     }
-    if (p.top + g.windowHeight > g.screenHeight) {
+    if (std::int64_t{p.top} + g.windowHeight > g.screenHeight) {
         p.top = g.screenHeight - g.windowHeight;
     }
     return p;

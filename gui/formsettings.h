@@ -37,8 +37,8 @@ struct WindowPosition {
 };
 
 // A stored integer as the settings file reads it: blanks around it, an optional sign, then
-// decimal digits, or hexadecimal after "$" or "0x"; it must fit 32 bits. Anything else is not
-// a number (nullopt), and the caller takes the key's default.
+// decimal digits (integers are written in decimal); it must fit 32 bits. Anything else,
+// hexadecimal included, is not a number (nullopt), and the caller takes the key's default.
 [[nodiscard]] std::optional<std::int32_t> ReadStoredInteger(std::u16string_view text);
 
 // Where the main window opens: the stored Left and Top, centred on the screen when a key is

@@ -11,6 +11,9 @@ namespace gui {
 namespace {
 
 constexpr char kSection[] = "AcadVNX";
+// The tool writes a few lines; a file far larger is no settings file of ours, and parsing it
+// would only hold up the start.
+constexpr qint64 kMaxReadSize = 1024 * 1024;
 
 QString toQString(const std::u16string& s) {
     return QString::fromStdU16String(s);
@@ -44,7 +47,8 @@ QString SettingsFile::PathForThisProcess() {
 
 StoredSettings SettingsFile::Read() const {
     StoredSettings stored;
-    if (!QFileInfo::exists(m_path)) {
+    const QFileInfo file(m_path);
+    if (!file.isFile() || file.size() > kMaxReadSize) {
         return stored;
     }
     QSettings ini(m_path, QSettings::IniFormat);

@@ -24,7 +24,8 @@ public:
 
     [[nodiscard]] const QString& Path() const { return m_path; }
 
-    // The stored values; a missing or unreadable file, section or key reads as missing.
+    // The stored values; a missing or unreadable file, section or key reads as missing, and so
+    // does a file larger than 1 MiB.
     [[nodiscard]] StoredSettings Read() const;
     // Writes the values under their keys, creating the file (and its folder) when missing and
     // keeping whatever else the file holds. Returns an empty text on success, otherwise what

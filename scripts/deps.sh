@@ -11,8 +11,9 @@ GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-tran
 # Running the tests: an outside DXF reader, clang for the fuzzer, a virtual display.
 TEST_PACKAGES=(python3 python3-ezdxf clang xvfb xauth xdotool xclip openbox imagemagick)
 # The Windows cross build and its tests under Wine (scripts/test-windows): mingw-w64 with the
-# posix thread model, GoogleTest's sources to build with it, and 64-bit Wine.
-WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64)
+# posix thread model, GoogleTest's sources to build with it, 64-bit Wine, and the locale
+# sources from which the tests generate the Japanese locale they run one test under.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 locales)
 
 # ensure_packages PKG...: installs those of PKG that are not installed (as root, or via sudo).
 ensure_packages() {

@@ -7,8 +7,10 @@ namespace table {
 
 namespace {
 
+// z is never used (the boundaries and the cell look-ups read x and y alone), so a drawing
+// whose z is not finite still gives its lines and texts.
 bool finite(const Point3& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 std::u16string decimal(std::int64_t value) {

@@ -27,8 +27,8 @@ cadlink::PickFilter TablePickFilter();
 // then a polyline adds its segments (closing back to the first vertex when closed) and logs
 // "len=" with its vertex count, a line adds itself, a text adds its position (the alignment
 // point for alignment code 1, otherwise the insertion point), code, value and id; other
-// classes add nothing. Entities with non-finite coordinates add nothing. A failing call
-// throws and leaves `model` untouched; on success LineAry and TextAry are replaced.
+// classes add nothing. Entities with a non-finite x or y add nothing; z is not looked at. A failing
+// call throws and leaves `model` untouched; on success LineAry and TextAry are replaced.
 void HarvestPick(cadlink::PickSet& pickSet, std::int32_t memberCount, TableModel& model,
                  const std::function<void(std::int32_t k)>& beforeEntity,
                  const std::function<void(std::u16string_view)>& log);

@@ -1,42 +1,65 @@
 #include "table/tolerance.h"
 
+#include <charconv>
 #include <cmath>
-#include <memory>
-#include <unicode/fmtable.h>
-#include <unicode/locid.h>
-#include <unicode/numfmt.h>
-#include <unicode/parsepos.h>
-#include <unicode/unistr.h>
 
 namespace table {
 
-std::optional<double> ParseLocaleNumber(std::u16string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createInstance(icu::Locale::getDefault(), status));
-    if (U_FAILURE(status) || !format) {
-        return std::nullopt;
-    }
-    // A grouping separator would make "1,5" read as 15 where the comma is not the decimal
-    // separator; the box holds a plain decimal number.
-    format->setGroupingUsed(false);
-    format->setLenient(false);
+namespace {
 
-    const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
-    icu::Formattable result;
-    icu::ParsePosition position(0);
-    format->parse(source, result, position);
-    if (position.getErrorIndex() >= 0 || position.getIndex() != source.length()) {
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool isBlank(char16_t c) {
+    return c <= u' ';
+}
+
+} // namespace
+
+std::optional<double> ParseDecimal(std::u16string_view text, std::u16string_view separator) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    // Rewritten as ASCII with '.' for from_chars, which takes no '+' and no other separator.
+    std::string ascii;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        if (text[i] == u'-') {
+            ascii += '-';
+        }
+        ++i;
+    }
+    std::size_t digits = 0;
+    while (i < text.size() && isDigit(text[i])) {
+        ascii += static_cast<char>(text[i++]);
+        ++digits;
+    }
+    if (!separator.empty() && text.substr(i).starts_with(separator)) {
+        i += separator.size();
+        ascii += '.';
+        while (i < text.size() && isDigit(text[i])) {
+            ascii += static_cast<char>(text[i++]);
+            ++digits;
+        }
+    }
+    if (digits == 0 || i != text.size()) {
         return std::nullopt;
     }
-    const double value = result.getDouble(status);
-    if (U_FAILURE(status) || !std::isfinite(value)) {
+    double value = 0;
+    const auto [end, ec] =
+        std::from_chars(ascii.data(), ascii.data() + ascii.size(), value, std::chars_format::fixed);
+    if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<double> ParseLocaleNumber(std::u16string_view text) {
+    return ParseDecimal(text, UserDecimalSeparator());
 }
 
 double ParseTolerance(std::u16string_view text) {

@@ -94,7 +94,8 @@ struct ICadApp : public IDispatch {
     VERINOX_RESERVED_SLOT(50)
     VERINOX_RESERVED_SLOT(51)
     VERINOX_RESERVED_SLOT(52)
-    virtual HRESULT STDMETHODCALLTYPE get_AppWindow(LONG_PTR* window) = 0; // 53
+    // A 64-bit handle (VT_I8) whatever the pointer size of the calling process.
+    virtual HRESULT STDMETHODCALLTYPE get_AppWindow(LONGLONG* window) = 0; // 53
 };
 
 // A drawing.

@@ -245,9 +245,9 @@ public:
         return std::make_shared<ComDoc>(owned(doc, "CadApp.CurrentDrawing"));
     }
     std::int64_t AppWindow() override {
-        LONG_PTR window = 0;
+        LONGLONG window = 0;
         check(m_app->get_AppWindow(&window), "CadApp.AppWindow");
-        return static_cast<std::int64_t>(window);
+        return window;
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "support/fakewindows.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace app {
 namespace {
@@ -181,6 +182,41 @@ TEST_F(AcquireUpdateTest, PolylinesAddOneLinePerSegment) {
     cad.SetPickResult({closedId});
     form.Button1Click();
     EXPECT_EQ(form.Model.LineAry.back(), (table::TVnxLine{{0, -10, 0}, {0, 0, 0}}));
+}
+
+// Only x and y of a point are ever used: a z that is not finite keeps the entity, an x or y
+// that is not finite leaves it out.
+TEST_F(AcquireUpdateTest, HarvestLooksAtXAndYOnlyForFiniteness) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        cadlink::Point3 point;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"finite", {5, -5, 0}, true},     {"z NaN", {5, -5, nan}, true},
+        {"z +inf", {5, -5, inf}, true},   {"z -inf", {5, -5, -inf}, true},
+        {"x NaN", {nan, -5, 0}, false},   {"y +inf", {5, inf, 0}, false},
+        {"x -inf", {-inf, -5, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const auto lineFrom = cad.AddLine(c.point, {5, -25, 0});
+        const auto lineTo = cad.AddLine({25, -5, 0}, c.point);
+        const auto inserted = cad.AddText(u"insert", c.point);
+        const auto aligned = cad.AddText(FakeTextData{u"align", 1, {1, -1, 0}, c.point});
+        cad.SetPickResult({lineFrom, lineTo, inserted, aligned});
+        form.Button1Click();
+        const std::size_t expected = c.kept ? 2 : 0;
+        ASSERT_EQ(form.Model.LineAry.size(), expected) << c.what;
+        ASSERT_EQ(form.Model.TextAry.size(), expected) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(form.Model.LineAry[0].st.y, -5) << c.what;
+            EXPECT_EQ(form.Model.LineAry[1].ed.x, 5) << c.what;
+            EXPECT_EQ(form.Model.TextAry[0].objID, inserted) << c.what;
+            EXPECT_EQ(form.Model.TextAry[1].base.x, 5) << c.what;
+        }
+    }
 }
 
 TEST_F(AcquireUpdateTest, AFailureWhileHarvestingKeepsThePreviousHarvestAndRemovesTheSet) {

@@ -24,6 +24,82 @@ TEST_F(EditTest, EnterWithAnOptionMovesAndEndsWithTheEditorOnTheNewCell) {
     EXPECT_EQ(log(), Lines{});
 }
 
+// A header click may leave the current cell in frozen columns or rows (the row-0 cell of a
+// frozen column selects that column; a frozen row's header selects that row). Enter and
+// Shift+Enter from there step by the Enter tables like from any cell, into fixed cells too.
+TEST_F(EditTest, EnterAfterAHeaderClickInFrozenHeadersMovesByTheTables) {
+    struct Step {
+        bool right, backward;
+    };
+    const Step steps[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    for (int fixedCols = 0; fixedCols <= 3; ++fixedCols) {
+        for (int fixedRows = 0; fixedRows <= 3; ++fixedRows) {
+            for (const Step step : steps) {
+                for (int c = 0; c < fixedCols + 1; ++c) {
+                    for (int r = 0; r < fixedRows + 1; ++r) {
+                        if (c >= fixedCols && r >= fixedRows) {
+                            continue; // a data cell: no header click
+                        }
+                        loadTable(5, 5); // 6 x 6 with the headers
+                        grid::StringGrid& g = form.StringGrid1;
+                        g.SetFixedCols(fixedCols);
+                        g.SetFixedRows(fixedRows);
+                        form.CheckBox2.Checked = step.right;
+                        form.CheckBox3.Checked = !step.right;
+                        g.ClickCell(c, r);
+                        const CellPos from = g.Current();
+                        const int last = 5;
+                        // Table F (forwards) or table B (backwards) for this start.
+                        const int along = step.right ? from.col : from.row;
+                        const int across = step.right ? from.row : from.col;
+                        const int firstAlong = step.right ? fixedCols : fixedRows;
+                        const int firstAcross = step.right ? fixedRows : fixedCols;
+                        int newAlong = 0;
+                        int newAcross = across;
+                        if (!step.backward) {
+                            if (along < last) {
+                                newAlong = along + 1;
+                            } else if (across < last) {
+                                newAlong = firstAlong;
+                                newAcross = across + 1;
+                            } else {
+                                newAlong = firstAlong;
+                                newAcross = firstAcross;
+                            }
+                        } else if (along > firstAlong) {
+                            newAlong = along - 1;
+                        } else if (across > firstAcross) {
+                            newAlong = last;
+                            newAcross = across - 1;
+                        } else {
+                            newAlong = last;
+                            newAcross = last;
+                        }
+                        const CellPos to = step.right ? CellPos{newAlong, newAcross}
+                                                      : CellPos{newAcross, newAlong};
+
+                        const std::string where = std::to_string(fixedCols) + " fixed columns, " +
+                                                  std::to_string(fixedRows) +
+                                                  " fixed rows, header (" + std::to_string(c) +
+                                                  "," + std::to_string(r) + ") clicked, " +
+                                                  (step.backward ? "Shift+" : "") + "Enter " +
+                                                  (step.right ? "right" : "down");
+                        EXPECT_NO_THROW({
+                            press(u'\r', false, step.backward);
+                            if (!step.backward) {
+                                form.StringGrid1EnterKey();
+                            }
+                        }) << where;
+                        EXPECT_EQ(g.Current(), to) << where << " from " << from;
+                        EXPECT_EQ(g.Selection(), (CellRect{to.col, to.row, to.col, to.row}))
+                            << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(EditTest, ShiftEnterLogsSwallowsAndEndsWithTheEditorClosed) {
     loadTable(3, 4);
     form.CheckBox2.Checked = true;

@@ -112,8 +112,9 @@ TEST(TUndoCellsTest, UndoLevelsDropTheOldestAndRenumber) {
     EXPECT_EQ(list.Count(), 3);
 }
 
-// Records made on an earlier table may name cells the current grid lacks or now freezes.
-TEST(TUndoCellsTest, ARecordOutsideTheDataCellsIsDroppedWithoutWritingOrMoving) {
+// Records made on an earlier table may name cells the current grid lacks: those are dropped.
+// A cell frozen since still holds table data and is restored like any other.
+TEST(TUndoCellsTest, ARecordOutsideTheGridIsDroppedAndAFrozenCellRestored) {
     grid::StringGrid g = makeGrid();
     TUndoCells list;
     list.Add(g, 2, 2);
@@ -124,13 +125,18 @@ TEST(TUndoCellsTest, ARecordOutsideTheDataCellsIsDroppedWithoutWritingOrMoving) 
     g.MoveCurrent(3, 1);
     g.SetCells(2, 2, u"typed");
     g.SetCells(1, 3, u"frozen");
-    bool moved = false;
-    g.OnSelectCell = [&](int, int, bool&) { moved = true; };
+    std::vector<grid::CellPos> moves;
+    g.OnSelectCell = [&](int c, int r, bool&) { moves.push_back({c, r}); };
 
     list.Undo(g); // (1, 3): now a frozen column
+    EXPECT_EQ(g.Cells(1, 3), u"1,3");
+    EXPECT_EQ(g.Current(), (grid::CellPos{1, 3}));
+    EXPECT_EQ(moves, (std::vector<grid::CellPos>{{1, 1}, {1, 3}}));
+
+    moves.clear();
     list.Undo(g); // (4, 4): the row is gone
-    EXPECT_FALSE(moved);
-    EXPECT_EQ(g.Cells(1, 3), u"frozen");
+    EXPECT_TRUE(moves.empty());
+    EXPECT_EQ(g.Current(), (grid::CellPos{1, 3}));
     EXPECT_EQ(list.Count(), 1);
     list.Undo(g);
     EXPECT_EQ(g.Cells(2, 2), u"2,2");

@@ -294,10 +294,11 @@ TEST_F(StringGridTest, SetSelectionOutsideTheGridThrowsAndChangesNothing) {
 }
 
 // A click on the header of a frozen column selects that column: the current cell then lies
-// in a fixed column, and the Enter moves along that column must still work.
-TEST_F(StringGridTest, SelectionOfFrozenColumnLeavesRowMovesWorking) {
-    g.SetFixedCols(2);
-    g.SetSelection({1, 1, 1, 4});
+// in a fixed column, and the Enter moves from there set fixed columns and rows as well.
+TEST_F(StringGridTest, ColAndRowSettersAcceptFixedCellsAsTheSelectionDoes) {
+    g.SetFixedCols(3);
+    g.SetFixedRows(2);
+    g.SetSelection({1, 2, 1, 4});
     EXPECT_EQ(g.Current(), (CellPos{1, 4}));
 
     g.ShowEditor(); // a header cell is never edited
@@ -305,12 +306,16 @@ TEST_F(StringGridTest, SelectionOfFrozenColumnLeavesRowMovesWorking) {
     EXPECT_FALSE(g.EditorMode());
     EXPECT_EQ(g.Cells(1, 4), u"");
 
-    g.SetRow(1);
-    EXPECT_EQ(g.Current(), (CellPos{1, 1}));
-    EXPECT_THROW(g.SetCol(1), std::out_of_range); // setting a fixed column is still refused
-    g.SetCol(2);
-    EXPECT_EQ(g.Current(), (CellPos{2, 1}));
-    EXPECT_THAT(events, ElementsAre("select(c1,r1)", "click", "select(c2,r1)", "click"));
+    g.SetCol(2); // still frozen
+    g.SetRow(0);
+    g.SetCol(3);
+    EXPECT_EQ(g.Current(), (CellPos{3, 0}));
+    EXPECT_EQ(g.Selection(), (CellRect{3, 0, 3, 0}));
+    EXPECT_THAT(events, ElementsAre("select(c2,r4)", "click", "select(c2,r0)", "click",
+                                    "select(c3,r0)", "click"));
+    EXPECT_THROW(g.SetCol(5), std::out_of_range);
+    EXPECT_THROW(g.SetRow(-1), std::out_of_range);
+    EXPECT_THROW(g.MoveCurrent(2, 3), std::out_of_range); // the arrow keys stay in the data
 }
 
 TEST_F(StringGridTest, ClickOnCurrentCellOpensEditorWithHandlerText) {
@@ -439,7 +444,7 @@ TEST_F(StringGridTest, OutOfRangeErrorsNameTheIndex) {
     const std::vector<Case> cases = {
         {"(c5,r0)", [](StringGrid& s) { (void)s.Cells(5, 0); }},
         {"(c2,r-1)", [](StringGrid& s) { s.SetObjects(2, -1, 1); }},
-        {"column 0 is a fixed column", [](StringGrid& s) { s.SetCol(0); }},
+        {"column 6", [](StringGrid& s) { s.SetCol(6); }},
         {"row 7", [](StringGrid& s) { s.SetRow(7); }},
         {"(c2,r0) is a fixed cell", [](StringGrid& s) { s.MoveCurrent(2, 0); }},
         {"(c9,r9)", [](StringGrid& s) { s.ClickCell(9, 9); }},

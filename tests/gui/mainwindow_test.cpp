@@ -195,34 +195,75 @@ private slots:
         QTest::addColumn<QString>("where");      // "centred", "clamped" or "x,y"
         QTest::addColumn<QString>("ticked");     // the three boxes as "000".."111"
         QTest::addColumn<QString>("edt1");
+        QTest::addColumn<QByteArray>("raw"); // the file's bytes, instead of `stored`
         QTest::newRow("no file") << QStringList{} << "centred"
                                  << "000"
-                                 << "0.1";
+                                 << "0.1" << QByteArray();
         QTest::newRow("right and bottom pulled back")
             << QStringList{"Left=5000", "Top=5000"} << "clamped"
             << "000"
-            << "0.1";
+            << "0.1" << QByteArray();
         QTest::newRow("Left -50 kept") << QStringList{"Left=-50", "Top=7"} << "-50,7"
                                        << "000"
-                                       << "0.1";
+                                       << "0.1" << QByteArray();
         QTest::newRow("not a number is centred")
             << QStringList{"Left=abc", "Top=", "edt1=x1"} << "centred"
             << "000"
-            << "x1";
+            << "x1" << QByteArray();
         QTest::newRow("chk2 and chk3 both set")
             << QStringList{"chk2=1", "chk3=1", "chk4=1"} << "centred"
             << "011"
-            << "0.1";
+            << "0.1" << QByteArray();
         QTest::newRow("chk2 alone") << QStringList{"chk2=5", "chk3=0"} << "centred"
                                     << "100"
-                                    << "0.1";
+                                    << "0.1" << QByteArray();
+        // Integers are stored in decimal: hexadecimal is no number.
+        QTest::newRow("hexadecimal is no number")
+            << QStringList{"Left=0x20", "Top=$20", "chk2=0x1", "chk4=$1"} << "centred"
+            << "000"
+            << "0.1" << QByteArray();
+        QTest::newRow("beyond 32 bits is no number")
+            << QStringList{"Left=2147483648", "Top=-2147483649", "chk3=4294967297",
+                           "chk4=99999999999999999999999999"}
+            << "centred"
+            << "000"
+            << "0.1" << QByteArray();
+        QTest::newRow("32-bit limit pulled back")
+            << QStringList{"Left=2147483647", "Top=2147483647"} << "clamped"
+            << "000"
+            << "0.1" << QByteArray();
+        QByteArray garbage(64 * 1024, '\0');
+        quint32 seed = 12345;
+        for (char& byte : garbage) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<char>(seed >> 24);
+        }
+        QTest::newRow("binary garbage file") << QStringList{} << "centred"
+                                             << "000"
+                                             << "0.1" << garbage;
+        QTest::newRow("binary garbage values")
+            << QStringList{} << "centred"
+            << "000"
+            << "0.1"
+            << QByteArray("[AcadVNX]\r\nLeft=\x01\xff\xfe\r\nTop=\x7f\x80\r\nchk2=\x80\r\n"
+                          "chk3=\x01\r\nchk4=\xef\xbb\xbf\r\n");
+        QByteArray huge("[AcadVNX]\nLeft=-50\nTop=7\nchk4=1\nedt1=0.5\n");
+        huge.append(QByteArray(1100 * 1024, ';')).append('\n');
+        QTest::newRow("huge file") << QStringList{} << "centred"
+                                   << "000"
+                                   << "0.1" << huge;
     }
     void settingsAtStart() {
         QFETCH(QStringList, stored);
         QFETCH(QString, where);
         QFETCH(QString, ticked);
         QFETCH(QString, edt1);
-        if (!stored.isEmpty()) {
+        QFETCH(QByteArray, raw);
+        if (!raw.isEmpty()) {
+            QFile file(iniPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(raw), raw.size());
+        } else if (!stored.isEmpty()) {
             QList<QPair<QString, QString>> values;
             for (const QString& pair : stored) {
                 values.append({pair.section('=', 0, 0), pair.section('=', 1)});

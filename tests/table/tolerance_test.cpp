@@ -1,6 +1,8 @@
 #include "table/tolerance.h"
+#include "tolerance_cases.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <unicode/locid.h>
 
 namespace table {
@@ -22,26 +24,26 @@ private:
     icu::Locale m_saved;
 };
 
-struct ToleranceCase {
-    const char* locale;
-    std::u16string text;
-    double expected;
-};
-
-TEST(ToleranceTest, ReadsTheUsersNumberFormatOrFallsBack) {
-    const ToleranceCase cases[] = {
-        {"en_US", u"0.1", 0.1},   {"en_US", u"0.25", 0.25}, {"en_US", u"2", 2.0},
-        {"en_US", u"-1.5", -1.5}, {"en_US", u"0", 0.0},     {"en_US", u"abc", 0.1},
-        {"en_US", u"", 0.1},      {"en_US", u"0.5x", 0.1},  {"en_US", u" 0.5", 0.1},
-        {"en_US", u"1,5", 0.1},   {"en_US", u"0,5", 0.1},   {"de_DE", u"0,5", 0.5},
-        {"de_DE", u"1.000", 0.1}, {"ja_JP", u"0.3", 0.3},   {"en_US", u"NaN", 0.1},
-        {"en_US", u"∞", 0.1},
-    };
-    for (const auto& c : cases) {
-        LocaleScope scope(c.locale);
-        EXPECT_DOUBLE_EQ(ParseTolerance(c.text), c.expected)
-            << c.locale << " \"" << std::string(c.text.begin(), c.text.end()) << "\"";
+std::string printable(std::u16string_view text) {
+    std::string out;
+    for (const char16_t c : text) {
+        out += c >= u' ' && c < 0x7F ? static_cast<char>(c) : '?';
     }
+    return out;
+}
+
+TEST(ToleranceTest, ReadsTheSameRuleWithTheLocalesSeparator) {
+    for (const test::ToleranceCase& c : test::kToleranceCases) {
+        LocaleScope scope(c.separator == u',' ? "de_DE" : "en_US");
+        ASSERT_EQ(UserDecimalSeparator(), std::u16string(1, c.separator));
+        EXPECT_DOUBLE_EQ(ParseTolerance(c.text), c.expected)
+            << "\"" << printable(c.text) << "\" with separator " << char(c.separator);
+    }
+}
+
+TEST(ToleranceTest, JapaneseLocaleUsesTheFullStop) {
+    LocaleScope scope("ja_JP");
+    EXPECT_DOUBLE_EQ(ParseTolerance(u"0.3"), 0.3);
 }
 
 } // namespace

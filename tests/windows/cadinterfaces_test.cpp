@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace {
 
@@ -20,6 +21,11 @@ std::ptrdiff_t slotOf(F member) {
     std::memcpy(words, &member, sizeof words);
     return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
 }
+
+// AppWindow hands over a 64-bit handle, also to a process whose pointers are 32 bits wide.
+static_assert(std::is_same_v<decltype(&ICadApp::get_AppWindow),
+                             HRESULT (STDMETHODCALLTYPE ICadApp::*)(LONGLONG*)>);
+static_assert(sizeof(LONGLONG) == 8);
 
 TEST(CadInterfaces, EveryOperationSitsAtItsSlot) {
     EXPECT_EQ(slotOf(&IDispatch::Invoke), 6);

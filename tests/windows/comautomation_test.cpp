@@ -299,6 +299,32 @@ TEST(ComAutomation, TemporarySelectionSetIsRemovedWhenTheHarvestFails) {
               "calls\tPickSet.DeletePickSet\t1");
 }
 
+// The system's text for a failed call's HRESULT reaches the message as UTF-8, also where the
+// system speaks Japanese (this test runs a second time under a Japanese locale). (Wine does
+// not carry a server's error object across processes; the description beside the HRESULT is
+// tested in-process with the platform functions.)
+TEST(ComAutomation, CadFailureMessageIsUtf8AlsoInJapanese) {
+    FakeCad cad(L"--fail CadDoc.DrawingName=0x80004005");
+    ASSERT_TRUE(cad.ready());
+    const CliRun run = runCli(L"extract --cad");
+    cad.stop();
+
+    EXPECT_EQ(run.status, 1u);
+    const std::string head = "CadDoc.DrawingName failed: HRESULT 0x80004005 (";
+    const std::size_t at = run.err.find(head);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, run.err.data(),
+                                  static_cast<int>(run.err.size()), nullptr, 0),
+              0)
+        << "not UTF-8: " << run.err;
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE) {
+        const std::string system = run.err.substr(at + head.size());
+        EXPECT_TRUE(std::any_of(system.begin(), system.end(),
+                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            << "the system's text is not Japanese: " << run.err;
+    }
+}
+
 TEST(ComAutomation, CadKilledMidCommandIsAClearErrorNotAHang) {
     FakeCad cad(L"--fail PickSet.MemberAt@5=exit");
     ASSERT_TRUE(cad.ready());
@@ -311,15 +337,21 @@ TEST(ComAutomation, CadKilledMidCommandIsAClearErrorNotAHang) {
 }
 
 // A CAD whose window hangs holds the tool up only for the send's time-out: the cancel command
-// is given up on and the command goes on through automation while the window still sleeps.
+// is given up on and the command goes on through automation while the window still hangs.
+// The window hangs until that first call, so the test lasts just past the 5 s time-out.
 TEST(ComAutomation, HungCadWindowDoesNotHoldUpTheCommand) {
     FakeCad cad(L"--hang-copydata");
     ASSERT_TRUE(cad.ready());
+    const auto t0 = std::chrono::steady_clock::now();
     const CliRun run = runCli(L"extract --cad");
     const std::vector<std::string> state = cad.stop();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(run.status, 0u) << run.err;
     EXPECT_NE(run.out.find("A-101"), std::string::npos);
     EXPECT_NE(lineStarting(state, "hungcalls\t"), "hungcalls\t0");
+    EXPECT_GE(run.seconds, 4.9); // the send waited for its time-out
+    EXPECT_LT(seconds, 10.0);
 }
 
 // Every interface the commands were handed is released by their end, also on a failing path:

@@ -2,12 +2,15 @@
 // (LCMapStringW), the candidate sort (CompareStringW) and the tolerance's number format (the
 // user's decimal separator).
 
+#include "../table/tolerance_cases.h"
+#include "cadlink/com/comerror.h"
 #include "edit/candidatelist.h"
 #include "table/tolerance.h"
 #include "zenHanUtil/zenhanutil.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <oleauto.h>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -103,26 +106,66 @@ private:
     bool m_changed = false;
 };
 
-struct ToleranceCase {
-    const wchar_t* separator;
-    const char16_t* text;
-    double expected;
-};
-
-TEST(WindowsTolerance, ReadsTheUsersDecimalSeparatorOrFallsBack) {
-    const ToleranceCase cases[] = {
-        {L".", u"0.25", 0.25}, {L".", u"2", 2.0},       {L".", u"-1.5", -1.5}, {L".", u".5", 0.5},
-        {L".", u"0,5", 0.1},   {L".", u"1,000", 0.1},   {L".", u" 0.5", 0.1},  {L".", u"0.5x", 0.1},
-        {L".", u"", 0.1},      {L".", u"-", 0.1},       {L".", u".", 0.1},     {L",", u"0,5", 0.5},
-        {L",", u"1.000", 0.1}, {L",", u"-2,25", -2.25},
-    };
-    for (const ToleranceCase& c : cases) {
-        DecimalSeparatorScope scope(c.separator);
+TEST(WindowsTolerance, ReadsTheSameRuleWithTheUsersSeparator) {
+    for (const table::test::ToleranceCase& c : table::test::kToleranceCases) {
+        const wchar_t separator[] = {static_cast<wchar_t>(c.separator), L'\0'};
+        DecimalSeparatorScope scope(separator);
         ASSERT_TRUE(scope.changed());
+        std::string printable;
+        for (const char16_t u : c.text) {
+            printable += u >= u' ' && u < 0x7F ? static_cast<char>(u) : '?';
+        }
         EXPECT_DOUBLE_EQ(table::ParseTolerance(c.text), c.expected)
-            << "\"" << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text))
-            << "\" with separator " << char(c.separator[0]);
+            << "\"" << printable << "\" with separator " << char(c.separator);
     }
+}
+
+// The error object a server sets for a failing call, as the COM channel hands it to the caller.
+void setErrorDescription(const wchar_t* description) {
+    ICreateErrorInfo* create = nullptr;
+    ASSERT_EQ(CreateErrorInfo(&create), S_OK);
+    create->SetDescription(const_cast<wchar_t*>(description));
+    IErrorInfo* info = nullptr;
+    ASSERT_EQ(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)), S_OK);
+    SetErrorInfo(0, info);
+    info->Release();
+    create->Release();
+}
+
+std::string failureOf(HRESULT hr, const char* operation) {
+    try {
+        cadlink::com::check(hr, operation);
+    } catch (const cadlink::CadError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+bool isUtf8(const std::string& text) {
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                               static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+// The server's description is shown beside the HRESULT, the system's text after it, both in
+// UTF-8 whatever the system's language (this test runs a second time under a Japanese locale);
+// a description belongs to one failure only.
+TEST(ComError, ServerDescriptionAndSystemTextReachTheMessageAsUtf8) {
+    setErrorDescription(L"図面名を読めません\r\n");
+    const std::string described = failureOf(E_FAIL, "CadDoc.DrawingName");
+    const std::string head = "CadDoc.DrawingName failed: HRESULT 0x80004005: 図面名を読めません (";
+    EXPECT_EQ(described.rfind(head, 0), 0u) << described;
+    EXPECT_EQ(described.back(), ')') << described;
+    EXPECT_TRUE(isUtf8(described)) << described;
+
+    const std::string plain = failureOf(E_FAIL, "CadDoc.DrawingName");
+    EXPECT_EQ(plain.rfind("CadDoc.DrawingName failed: HRESULT 0x80004005 (", 0), 0u) << plain;
+    EXPECT_TRUE(isUtf8(plain)) << plain;
+    if (PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE) {
+        EXPECT_TRUE(std::any_of(plain.begin(), plain.end(),
+                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            << "the system's text is not Japanese: " << plain;
+    }
+    EXPECT_EQ(failureOf(S_FALSE, "CadDoc.DrawingName"), "no error");
 }
 
 } // namespace

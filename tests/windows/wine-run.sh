@@ -10,7 +10,9 @@
 # - WINEDEBUG=-all silences the log noise; winedbg.exe is disabled, or a crashing program hangs
 #   on an invisible dialog (or passes at random).
 # - Wine takes the Windows locale from LC_ALL: pinned to C.UTF-8 unless the caller sets
-#   VERINOX_WINE_LC_ALL on purpose.
+#   VERINOX_WINE_LC_ALL on purpose. A locale the system has not generated (Debian generates
+#   none by default) is generated once with localedef into a folder beside the prefix, which
+#   LOCPATH then names.
 # - Wine's background processes (wineserver, services, rpcss) inherit the first program's output
 #   descriptors, and CTest waits for every holder of its pipe: the program's output goes to a
 #   file that is printed afterwards, and the server runs detached with its output closed.
@@ -82,9 +84,31 @@ make_prefix() {
     exec 9>&-
 }
 
+# LC_ALL as the system has it, or generated beside the prefix (ja_JP.UTF-8 from the locales
+# package's sources).
+ensure_locale() {
+    if [ -z "$(LC_ALL=$LC_ALL locale 2>&1 >/dev/null)" ]; then
+        return 0
+    fi
+    local dir="$WINEPREFIX-locales"
+    mkdir -p "$dir"
+    exec 8>"$dir.lock"
+    flock 8
+    if [ ! -d "$dir/$LC_ALL" ]; then
+        local name=${LC_ALL%%.*} charset=${LC_ALL#*.}
+        [ "$charset" = "$LC_ALL" ] && charset=UTF-8
+        [ "$charset" = "utf8" ] && charset=UTF-8
+        localedef -i "$name" -f "$charset" "$dir/$LC_ALL" </dev/null >/dev/null 2>&1 8>&- ||
+            echo "wine-run.sh: cannot generate the locale $LC_ALL" >&2
+    fi
+    exec 8>&-
+    export LOCPATH=$dir
+}
+
 if [ ! -f "$WINEPREFIX/.verinox-ready" ]; then
     make_prefix
 fi
+ensure_locale
 start_server
 
 # Kept beside the program: when CTest kills a hung test, what it printed is still there.

@@ -60,10 +60,12 @@ struct State {
     bool hangCopyData = false;
     HWND window = nullptr;
     long liveObjects = 0;
-    // Set while the window sleeps in a WM_COPYDATA (on its own thread); the calls that
-    // arrive meanwhile are counted.
+    // Set while the window hangs in a WM_COPYDATA (on its own thread); the calls that arrive
+    // meanwhile are counted, and the first of them ends the hang: the client has given up on
+    // the send by then, so the window hangs just past the send's time-out.
     std::atomic<bool> windowHangs{false};
     int callsWhileWindowHangs = 0;
+    HANDLE callWhileHanging = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };
 
 State g;
@@ -73,6 +75,7 @@ HRESULT enter(const char* operation) {
     const int n = ++g.calls[operation];
     if (g.windowHangs) {
         ++g.callsWhileWindowHangs;
+        SetEvent(g.callWhileHanging);
     }
     for (const Failure& f : g.failures) {
         if (f.operation == operation && (f.nth == 0 || f.nth == n)) {
@@ -543,7 +546,7 @@ public:
         *drawing = new DocObject();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_AppWindow(LONG_PTR* window) override {
+    HRESULT STDMETHODCALLTYPE get_AppWindow(LONGLONG* window) override {
         ENTER("CadApp.AppWindow");
         *window = reinterpret_cast<LONG_PTR>(g.window);
         return S_OK;
@@ -562,8 +565,10 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         r.units.assign(units, units + copy->cbData / 2);
         g.copies.push_back(r);
         if (g.hangCopyData) {
+            ResetEvent(g.callWhileHanging);
             g.windowHangs = true;
-            Sleep(15000);
+            // At most 15 s should no call come.
+            WaitForSingleObject(g.callWhileHanging, 15000);
             g.windowHangs = false;
         }
         return TRUE;
