@@ -323,14 +323,14 @@ def every_key_class():
 
 
 def popups():
-    """The candidate list, the replace dialog and a width conversion through their popups."""
+    """The candidate list (Ctrl+Space), the replace dialog and a width conversion through their popups."""
     tool = Tool("popups.dxf")
     try:
         tool.acquire()
         # The candidate list of column 3 on an emptied cell: the first value listed goes in.
         tool.cell(3, 6)
         key("Delete")
-        tool.click_main(270, 41 + 21 * 6 + 10, repeat=2)
+        key("ctrl+space")
         time.sleep(0.8)
         screenshot("e2e-candidates")
         key("Down", "Return")
@@ -416,7 +416,11 @@ def bad_files_and_the_save_prompt():
                 tool.check_alive("Cancel in the save prompt")
                 check(extract(tool.drawing) == before, "Cancel wrote nothing")
                 continue
-            key("Return" if answer == "save" else "alt+n")
+            # Save is the default button; Discard is the next one.
+            if answer == "save":
+                key("Return")
+            else:
+                key("Tab", "space")
             status = tool.wait_exit()
             check(status == 0, "exit status after %s: %s" % (answer, status))
             after = extract(tool.drawing)
