@@ -69,15 +69,11 @@ std::string printable(std::string_view text) {
 // A number check cheap enough for every numeric pair of a file: the syntax alone, plus a
 // full conversion when an exponent could overflow.
 bool isFiniteNumber(std::string_view value) {
-    if (!looksLikeNumber(value)) {
+    bool hasExponent = false;
+    if (!looksLikeNumber(value, hasExponent)) {
         return false;
     }
-    for (char c : value) {
-        if (c == 'e' || c == 'E') {
-            return parseReal(value).has_value();
-        }
-    }
-    return true;
+    return !hasExponent || parseReal(value).has_value();
 }
 
 // Records that belong to the entity before them rather than standing on their own.

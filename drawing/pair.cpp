@@ -53,6 +53,12 @@ std::string_view trimBlanks(std::string_view text) noexcept {
 }
 
 bool looksLikeNumber(std::string_view text) noexcept {
+    bool hasExponent = false;
+    return looksLikeNumber(text, hasExponent);
+}
+
+bool looksLikeNumber(std::string_view text, bool& hasExponent) noexcept {
+    hasExponent = false;
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end && isBlank(*p)) {
@@ -80,6 +86,7 @@ bool looksLikeNumber(std::string_view text) noexcept {
         return false;
     }
     if (p < end && (*p == 'e' || *p == 'E')) {
+        hasExponent = true;
         ++p;
         if (p < end && (*p == '+' || *p == '-')) {
             ++p;
