@@ -1,14 +1,23 @@
 // verinox-cli extract and apply on a large drawing: a 2,000 (or 4,000) x 12 table among
 // 300,000 other entities. Argument: table rows.
+//
+// Each command is timed beside a plain read of the same file into fresh memory (paused,
+// under the same conditions, so that noise from other processes hits both alike); the
+// counter "x_read" is the command's time over the read's. BM_ReadDrawing is that plain read
+// alone.
 
 #include "bigdrawing.h"
 #include "cli/tablecommands.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +45,41 @@ const fs::path& drawingWithRows(int rows) {
     return it->second;
 }
 
+// Reads the file with read(2) into freshly allocated memory, as most programs read a file.
+std::size_t readIntoMemory(const fs::path& path) {
+    const auto size = static_cast<std::size_t>(fs::file_size(path));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.get());
+    return got;
+}
+
+// Times a plain read of `path` with the benchmark's clock paused; returns seconds.
+double pausedRead(benchmark::State& state, const fs::path& path) {
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(readIntoMemory(path));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+    return seconds;
+}
+
+void reportReadRatio(benchmark::State& state, double readSeconds, double commandSeconds) {
+    if (readSeconds > 0) {
+        state.counters["x_read"] = commandSeconds / readSeconds;
+    }
+}
+
 int run(int (*command)(const std::vector<std::string>&, std::istream&, std::ostream&,
                        std::ostream&),
         const std::vector<std::string>& args, std::string* output = nullptr) {
@@ -53,13 +97,20 @@ void BM_ExtractJson(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const fs::path& drawing = drawingWithRows(rows);
     std::string out;
+    double readSeconds = 0;
+    double commandSeconds = 0;
     for (auto _ : state) {
+        readSeconds += pausedRead(state, drawing);
+        const auto start = std::chrono::steady_clock::now();
         if (run(cli::runExtract, {drawing.string(), "--json"}, &out) != 0) {
             state.SkipWithError("extract failed");
             break;
         }
         benchmark::DoNotOptimize(out.data());
+        commandSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    reportReadRatio(state, readSeconds, commandSeconds);
     state.counters["MB"] = static_cast<double>(fs::file_size(drawing)) / 1e6;
     state.SetComplexityN(rows);
 }
@@ -83,17 +134,33 @@ void BM_Apply(benchmark::State& state) {
         }
     }
     const fs::path out = scratch() / ("applied-" + std::to_string(rows) + ".dxf");
+    double readSeconds = 0;
+    double commandSeconds = 0;
     for (auto _ : state) {
+        readSeconds += pausedRead(state, drawing);
+        const auto start = std::chrono::steady_clock::now();
         const int status =
             run(cli::runApply, {drawing.string(), edits.string(), "-o", out.string()});
         if (status != 0) {
             state.SkipWithError("apply failed");
             break;
         }
+        commandSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    reportReadRatio(state, readSeconds, commandSeconds);
     state.SetComplexityN(rows);
 }
 
+void BM_ReadDrawing(benchmark::State& state) {
+    const fs::path& drawing = drawingWithRows(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readIntoMemory(drawing));
+    }
+    state.counters["MB"] = static_cast<double>(fs::file_size(drawing)) / 1e6;
+}
+
+BENCHMARK(BM_ReadDrawing)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractJson)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Apply)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -113,7 +113,9 @@ class Acquisition {
 public:
     Acquisition(const TableOptions& options, std::ostream& err)
         : host(err), form(host), m_pick(options.mode, options.rect), m_windows(session) {
-        session.Open(options.drawing);
+        // The command ends long before anyone could rewrite the drawing in place; its own
+        // save replaces the file by rename, which leaves the mapped bytes alone.
+        session.Open(options.drawing, drawing::FileAccess::Map);
         session.SetPickProvider(&m_pick);
         form.AttachCad(session, m_windows);
         form.Edit1Text = utf16FromUtf8(options.tolerance);

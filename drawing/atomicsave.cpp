@@ -2,11 +2,13 @@
 
 #include "drawing/dxferror.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace drawing {
@@ -27,6 +29,46 @@ bool writeAll(int fd, std::string_view data) {
             return false;
         }
         data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes the pieces in order, many to a call: an edited drawing is tens of thousands of
+// pieces (the edited entities between untouched ranges), and one write each cost more than
+// copying the bytes.
+bool writePieces(int fd, const std::vector<std::string_view>& pieces) {
+    constexpr std::size_t kBatch = 512; // well below IOV_MAX
+    std::vector<iovec> batch;
+    batch.reserve(std::min(pieces.size(), kBatch));
+    std::size_t next = 0;
+    while (next < pieces.size()) {
+        batch.clear();
+        for (; next < pieces.size() && batch.size() < kBatch; ++next) {
+            if (!pieces[next].empty()) {
+                batch.push_back({const_cast<char*>(pieces[next].data()), pieces[next].size()});
+            }
+        }
+        std::size_t first = 0;
+        while (first < batch.size()) {
+            const ssize_t written =
+                ::writev(fd, batch.data() + first, static_cast<int>(batch.size() - first));
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            // Skip what was written; a short write leaves part of one piece.
+            auto left = static_cast<std::size_t>(written);
+            while (first < batch.size() && left >= batch[first].iov_len) {
+                left -= batch[first].iov_len;
+                ++first;
+            }
+            if (left > 0) {
+                batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + left;
+                batch[first].iov_len -= left;
+            }
+        }
     }
     return true;
 }
@@ -122,10 +164,8 @@ void atomicSave(const std::filesystem::path& target, const std::vector<std::stri
         ::unlink(temporary.c_str());
         fail(target, what, error);
     };
-    for (std::string_view piece : pieces) {
-        if (!writeAll(fd, piece)) {
-            abandon("cannot write " + temporary, errno);
-        }
+    if (!writePieces(fd, pieces)) {
+        abandon("cannot write " + temporary, errno);
     }
     const mode_t mode = exists ? (info.st_mode & 07777) : static_cast<mode_t>(0666 & ~[] {
         const mode_t mask = ::umask(0);

@@ -69,15 +69,11 @@ std::string printable(std::string_view text) {
 // A number check cheap enough for every numeric pair of a file: the syntax alone, plus a
 // full conversion when an exponent could overflow.
 bool isFiniteNumber(std::string_view value) {
-    if (!looksLikeNumber(value)) {
+    bool hasExponent = false;
+    if (!looksLikeNumber(value, hasExponent)) {
         return false;
     }
-    for (char c : value) {
-        if (c == 'e' || c == 'E') {
-            return parseReal(value).has_value();
-        }
-    }
-    return true;
+    return !hasExponent || parseReal(value).has_value();
 }
 
 // Records that belong to the entity before them rather than standing on their own.
@@ -88,7 +84,29 @@ bool isFollowerRecord(std::string_view type) {
 } // namespace
 
 void Document::BufferRelease::operator()(char* bytes) const noexcept {
+#if defined(__linux__)
+    if (mappedLength != 0) {
+        ::munmap(bytes, mappedLength);
+        return;
+    }
+#endif
     std::free(bytes);
+}
+
+Document::Buffer Document::mapFile([[maybe_unused]] int fd, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__)
+    if (size == 0) {
+        return Buffer();
+    }
+    // Populated at once: one call maps every page instead of one fault per page later.
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (bytes == MAP_FAILED) {
+        return Buffer();
+    }
+    return Buffer(static_cast<char*>(bytes), BufferRelease{size});
+#else
+    return Buffer();
+#endif
 }
 
 Document::Buffer Document::allocateBuffer(std::size_t size) {
@@ -131,7 +149,7 @@ Document Document::fromBytes(std::string bytes, std::string name) {
     return document;
 }
 
-Document Document::open(const std::filesystem::path& path) {
+Document Document::open(const std::filesystem::path& path, FileAccess access) {
     const std::string name = path.string();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -142,8 +160,19 @@ Document Document::open(const std::filesystem::path& path) {
         ::close(fd);
         throw DxfError(name, 0, "not a regular file");
     }
-    // Read straight into the document's buffer: the file is the largest thing we hold.
     Document document(std::string(), name);
+    if (access == FileAccess::Map) {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        if (Buffer mapped = mapFile(fd, size)) {
+            ::close(fd);
+            document.m_buffer = std::move(mapped);
+            document.m_size = size;
+            document.m_bytes = std::string_view(document.m_buffer.get(), size);
+            document.index();
+            return document;
+        }
+    }
+    // Read straight into the document's buffer: the file is the largest thing we hold.
     // One byte more than the file's size, so that the end of the file shows without a
     // reallocation; only a file that grows while we read it needs more room.
     std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
@@ -343,6 +372,7 @@ void Document::index() {
                     EntityRecord record;
                     record.begin = offsetOf(pair.begin);
                     record.line = pair.line;
+                    record.type = noteType(type);
                     m_entities.push_back(record);
                     inEntity = true;
                     entityIsLwPolyline = type == "LWPOLYLINE";
@@ -457,6 +487,27 @@ void Document::index() {
     }
 }
 
+std::uint16_t Document::noteType(std::string_view type) {
+    // Entities of one type often come in runs: try the last one first.
+    static_assert(kNotedTypes < kTypeNotNoted);
+    if (!m_entities.empty()) {
+        const std::uint16_t last = m_entities.back().type;
+        if (last != kTypeNotNoted && m_typeNames[last] == type) {
+            return last;
+        }
+    }
+    for (std::size_t i = 0; i < m_typeNames.size(); ++i) {
+        if (m_typeNames[i] == type) {
+            return static_cast<std::uint16_t>(i);
+        }
+    }
+    if (type.empty() || m_typeNames.size() == kNotedTypes) {
+        return kTypeNotNoted;
+    }
+    m_typeNames.push_back(type);
+    return static_cast<std::uint16_t>(m_typeNames.size() - 1);
+}
+
 std::optional<std::string_view> Document::headerValue(std::string_view variable) const {
     for (const HeaderVariable& entry : m_header) {
         if (entry.name == variable && entry.hasValue) {
@@ -499,7 +550,8 @@ std::string_view Document::bytesOf(const EntityRecord& record) const {
 
 EntityView Document::entity(EntityId id) const {
     const EntityRecord& record = live(id);
-    return EntityView(bytesOf(record), record.line, m_name, m_codec);
+    return EntityView(bytesOf(record), record.line, m_name, m_codec,
+                      record.type != kTypeNotNoted ? m_typeNames[record.type] : std::string_view());
 }
 
 bool Document::isErased(EntityId id) const {

@@ -19,6 +19,17 @@ namespace drawing {
 
 class HandleTable;
 
+// How Document::open gets the file's bytes.
+enum class FileAccess {
+    // Read into memory of its own: the document does not depend on the file afterwards.
+    Read,
+    // Mapped from the page cache, which spares copying the file and clearing fresh memory
+    // for it (the larger part of reading a large drawing that is already cached). The file
+    // must not be shortened or rewritten in place while the document lives (replacing it by
+    // rename, as save() does, is fine): for short-lived readers such as the command line.
+    Map,
+};
+
 // Identifies an entity of the ENTITIES section within one Document. Ids of the entities
 // read are their positions in the file (0, 1, ...); copies get the next free ids. An id
 // stays valid for the document's life, also after its entity is erased.
@@ -37,7 +48,7 @@ class Document {
 public:
     // Reads a drawing file. Throws DxfError (naming the file, the line and the reason)
     // for a missing, empty, binary, truncated or malformed file; see fromBytes.
-    static Document open(const std::filesystem::path& path);
+    static Document open(const std::filesystem::path& path, FileAccess access = FileAccess::Read);
 
     // Reads a drawing from bytes; name stands for the file in error messages and is the
     // default target of save(). Throws DxfError when the bytes are not an ASCII DXF
@@ -134,7 +145,15 @@ private:
         bool erased = false;
         bool copy = false;
         bool hasCopies = false;
+        // Index into m_typeNames, or kTypeNotNoted.
+        std::uint16_t type = kTypeNotNoted;
     };
+    // A drawing holds few entity types; the first ones met are noted once, so that a view
+    // knows its type without reading it again. Types beyond the first few are read when
+    // asked.
+    static constexpr std::uint16_t kTypeNotNoted = 0xFFFF;
+    static constexpr std::size_t kNotedTypes = 64;
+    std::uint16_t noteType(std::string_view type);
     struct HeaderVariable;
     struct SectionRange {
         std::string_view name;
@@ -157,10 +176,15 @@ private:
     // The file's bytes. Large files get memory the kernel may back with huge pages, which
     // makes reading them several times cheaper than with ordinary pages.
     struct BufferRelease {
+        BufferRelease() noexcept : mappedLength(0) {}
+        explicit BufferRelease(std::size_t mapped) noexcept : mappedLength(mapped) {}
+        std::size_t mappedLength; // 0: allocated, else mapped
         void operator()(char* bytes) const noexcept;
     };
     using Buffer = std::unique_ptr<char[], BufferRelease>;
     static Buffer allocateBuffer(std::size_t size);
+    // The file's bytes mapped, or an empty buffer where mapping is not possible.
+    static Buffer mapFile(int fd, std::size_t size);
 
     std::string m_name;
     Buffer m_buffer;
@@ -171,6 +195,7 @@ private:
     std::vector<HeaderVariable> m_header;
     std::vector<SectionRange> m_sections;
     std::vector<EntityRecord> m_entities;
+    std::vector<std::string_view> m_typeNames;
     std::size_t m_readEntityCount = 0;
     std::unique_ptr<HandleTable> m_handles;
     std::int64_t m_maxHandle = 0;

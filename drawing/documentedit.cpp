@@ -323,6 +323,7 @@ EntityId Document::duplicate(EntityId id) {
     record.line = source.line;
     record.handle = copyHandle;
     record.paperSpace = source.paperSpace;
+    record.type = source.type;
     record.copy = true;
     record.anchor = source.copy ? source.anchor : id;
     const auto copyId = static_cast<EntityId>(m_entities.size());

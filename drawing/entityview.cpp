@@ -25,10 +25,14 @@ std::string printable(std::string_view text) {
 } // namespace
 
 EntityView::EntityView(std::string_view bytes, std::size_t firstLine, const std::string& fileName,
-                       const TextCodec& codec)
-    : m_bytes(bytes), m_firstLine(firstLine), m_fileName(&fileName), m_codec(&codec) {}
+                       const TextCodec& codec, std::string_view typeName)
+    : m_bytes(bytes), m_typeName(typeName), m_firstLine(firstLine), m_fileName(&fileName),
+      m_codec(&codec) {}
 
 std::string_view EntityView::typeName() const {
+    if (!m_typeName.empty()) {
+        return m_typeName;
+    }
     PairReader reader(m_bytes, *m_fileName, m_firstLine);
     Pair pair;
     if (!reader.next(pair)) {
@@ -161,26 +165,64 @@ std::int64_t EntityView::integerOr(int code, std::int64_t fallback) const {
     return pair ? integer(*pair) : fallback;
 }
 
-std::optional<Point3> EntityView::point(int code) const {
+namespace {
+
+// Reads the point of groups code, code + 10, code + 20 from an entity's pairs fed in order:
+// the first group code starts it, the first code + 10 after it is y, the first code + 20 is z
+// and ends it; so does any other group once y is read.
+struct PointScan {
+    int code;
     std::optional<Point3> result;
     bool seenY = false;
-    bool seenZ = false;
-    forEachPair([&](const Pair& pair) {
+
+    // Takes the next pair; false once the point is complete. real(pair) decodes a value.
+    template <class Real>
+    bool feed(const Pair& pair, Real&& real) {
         if (pair.code == code && !result) {
             result = Point3{real(pair), 0.0, 0.0};
         } else if (pair.code == code + 10 && result && !seenY) {
             result->y = real(pair);
             seenY = true;
-        } else if (pair.code == code + 20 && result && !seenZ) {
+        } else if (pair.code == code + 20 && result) {
             result->z = real(pair);
-            seenZ = true;
             return false;
-        } else if (result && seenY && pair.code != code + 20) {
+        } else if (result && seenY) {
             return false;
         }
         return true;
+    }
+};
+
+} // namespace
+
+std::optional<Point3> EntityView::point(int code) const {
+    PointScan scan{code, std::nullopt};
+    forEachPair([&](const Pair& pair) {
+        return scan.feed(pair, [this](const Pair& p) { return real(p); });
     });
-    return result;
+    return scan.result;
+}
+
+std::optional<EntityView::PointPair> EntityView::pointPair(int first, int second) const {
+    PointScan a{first, std::nullopt};
+    PointScan b{second, std::nullopt};
+    bool aOpen = true;
+    bool bOpen = true;
+    bool bad = false;
+    auto real = [&bad](const Pair& pair) {
+        const std::optional<double> value = parseReal(pair.value);
+        bad = bad || !value;
+        return value.value_or(0.0);
+    };
+    forEachPair([&](const Pair& pair) {
+        aOpen = aOpen && a.feed(pair, real);
+        bOpen = bOpen && b.feed(pair, real);
+        return (aOpen || bOpen) && !bad;
+    });
+    if (bad) {
+        return std::nullopt;
+    }
+    return PointPair{a.result, b.result};
 }
 
 void EntityView::fail(std::size_t line, const std::string& reason) const {
@@ -243,8 +285,9 @@ std::u16string TextView::value() const {
     return pair ? codec().decode(pair->value) : std::u16string();
 }
 
-TextView::Placement TextView::placement() const {
-    Placement placement;
+TextView::Fields TextView::fields() const {
+    Fields fields;
+    Placement& placement = fields.placement;
     // Only the first group of each code counts, as for find().
     unsigned seen = 0;
     auto first = [&seen](unsigned bit) {
@@ -254,6 +297,16 @@ TextView::Placement TextView::placement() const {
     };
     forEachPair([&](const Pair& pair) {
         switch (pair.code) {
+        case 1:
+            if (first(1u << 8)) {
+                fields.value = pair;
+            }
+            break;
+        case 5:
+            if (first(1u << 9)) {
+                fields.handle = pair;
+            }
+            break;
         case 10:
             if (first(1u << 0)) {
                 placement.insertion.x = real(pair);
@@ -300,7 +353,7 @@ TextView::Placement TextView::placement() const {
         }
         return true;
     });
-    return placement;
+    return fields;
 }
 
 Point3 TextView::alignmentPoint() const {

@@ -23,8 +23,10 @@ class TextCodec;
 // is not a finite number.
 class EntityView {
 public:
+    // typeName, when given, is the type the "0 TYPE" pair holds, known to the caller (a
+    // document notes it while reading); empty: read from the bytes when asked.
     EntityView(std::string_view bytes, std::size_t firstLine, const std::string& fileName,
-               const TextCodec& codec);
+               const TextCodec& codec, std::string_view typeName = {});
 
     // The DXF type name as written ("LINE", "TEXT", ...).
     std::string_view typeName() const;
@@ -72,11 +74,19 @@ public:
     // The point of groups code, code + 10, code + 20 (missing ones read as 0), or nothing
     // when group code itself is absent.
     std::optional<Point3> point(int code) const;
+    // point(first) and point(second) read in one pass, or nothing when a value either would
+    // decode is not a finite number (point() then says which and where).
+    struct PointPair {
+        std::optional<Point3> first;
+        std::optional<Point3> second;
+    };
+    std::optional<PointPair> pointPair(int first, int second) const;
 
     [[noreturn]] void fail(std::size_t line, const std::string& reason) const;
 
 private:
     std::string_view m_bytes;
+    std::string_view m_typeName;
     std::size_t m_firstLine;
     const std::string* m_fileName;
     const TextCodec* m_codec;

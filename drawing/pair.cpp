@@ -53,6 +53,12 @@ std::string_view trimBlanks(std::string_view text) noexcept {
 }
 
 bool looksLikeNumber(std::string_view text) noexcept {
+    bool hasExponent = false;
+    return looksLikeNumber(text, hasExponent);
+}
+
+bool looksLikeNumber(std::string_view text, bool& hasExponent) noexcept {
+    hasExponent = false;
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end && isBlank(*p)) {
@@ -80,6 +86,7 @@ bool looksLikeNumber(std::string_view text) noexcept {
         return false;
     }
     if (p < end && (*p == 'e' || *p == 'E')) {
+        hasExponent = true;
         ++p;
         if (p < end && (*p == '+' || *p == '-')) {
             ++p;
@@ -94,7 +101,59 @@ bool looksLikeNumber(std::string_view text) noexcept {
     return p == end;
 }
 
+namespace {
+
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common case of a drawing's reals, "-123.4567": at most 15 digits, no exponent. Both
+// the digits as an integer and the power of ten are exact doubles then, so one division
+// rounds correctly and gives what from_chars gives. Nothing for any other text.
+std::optional<double> parseShortDecimal(std::string_view text) noexcept {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && isBlank(*p)) {
+        ++p;
+    }
+    while (end > p && isBlank(end[-1])) {
+        --end;
+    }
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (isDigit(c)) {
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+            ++count;
+            fraction += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || count > 15) {
+        return std::nullopt;
+    }
+    const double value =
+        static_cast<double>(digits) / kPowersOfTen[static_cast<std::size_t>(fraction)];
+    return negative ? -value : value;
+}
+
+} // namespace
+
 std::optional<double> parseReal(std::string_view text) noexcept {
+    if (const std::optional<double> quick = parseShortDecimal(text)) {
+        return quick;
+    }
     if (!looksLikeNumber(text)) {
         return std::nullopt;
     }

@@ -27,6 +27,9 @@ bool isNumericCode(int code) noexcept;
 // them: an optional sign, digits with an optional point, an optional exponent. Rejects
 // "nan", "inf" and empty text.
 bool looksLikeNumber(std::string_view text) noexcept;
+// The same, also telling whether the number has an exponent (the only way a number of this
+// syntax can be out of a double's range).
+bool looksLikeNumber(std::string_view text, bool& hasExponent) noexcept;
 
 // The number in text, or nothing when it is not a finite number.
 std::optional<double> parseReal(std::string_view text) noexcept;

@@ -54,8 +54,9 @@ bool selected(const EntityView& entity, PickMode mode, const PickRect& rect) {
     }
     if (type == "LINE") {
         const LineView line(entity);
-        const Point3 a = line.startPoint();
-        const Point3 b = line.endPoint();
+        const std::optional<LineView::Segment> segment = line.segment();
+        const Point3 a = segment ? segment->start : line.startPoint();
+        const Point3 b = segment ? segment->end : line.endPoint();
         if (mode == PickMode::Window) {
             return rect.contains(a.x, a.y) && rect.contains(b.x, b.y);
         }

@@ -50,7 +50,16 @@ public:
     };
     // Everything about the text's position, decoded in one pass over its pairs, for a
     // reader that needs several of the values above.
-    Placement placement() const;
+    Placement placement() const { return fields().placement; }
+
+    // The placement, and the pairs find(5) and find(1) give (handle and value), from the same
+    // one pass: what a reader of many texts asks of each.
+    struct Fields {
+        Placement placement;
+        std::optional<Pair> handle;
+        std::optional<Pair> value;
+    };
+    Fields fields() const;
 };
 
 } // namespace drawing

@@ -14,6 +14,14 @@ namespace cadlink::dxf {
 namespace {
 
 std::u16string fromUtf8(std::string_view bytes) {
+    // Class and type names are ASCII: widen them without ICU.
+    bool ascii = true;
+    for (const char c : bytes) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    if (ascii) {
+        return {bytes.begin(), bytes.end()};
+    }
     const icu::UnicodeString s = icu::UnicodeString::fromUTF8(
         icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
     return {s.getBuffer(), static_cast<std::size_t>(s.length())};
@@ -129,13 +137,34 @@ public:
     DxfLine(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
     std::u16string ClassName() override { return className(); }
     Point3 StartPoint() override {
-        return cadCall("StartPoint",
-                       [&] { return fromDrawing(drawing::LineView(view()).startPoint()); });
+        return cadCall("StartPoint", [&] {
+            const auto& points = segment();
+            return fromDrawing(points ? points->start : drawing::LineView(view()).startPoint());
+        });
     }
     Point3 EndPoint() override {
-        return cadCall("EndPoint",
-                       [&] { return fromDrawing(drawing::LineView(view()).endPoint()); });
+        return cadCall("EndPoint", [&] {
+            const auto& points = segment();
+            return fromDrawing(points ? points->end : drawing::LineView(view()).endPoint());
+        });
     }
+
+private:
+    // Both points, read in one pass once per revision of the drawing: a harvest asks for
+    // both. Nothing when a value is bad; each point is then read alone, to fail as it does.
+    const std::optional<drawing::LineView::Segment>& segment() {
+        const std::uint64_t revision = doc().revision();
+        if (!m_segmentRead || m_segmentRevision != revision) {
+            m_segment = drawing::LineView(view()).segment();
+            m_segmentRead = true;
+            m_segmentRevision = revision;
+        }
+        return m_segment;
+    }
+
+    std::optional<drawing::LineView::Segment> m_segment;
+    bool m_segmentRead = false;
+    std::uint64_t m_segmentRevision = 0;
 };
 
 class DxfPoly : public CadPoly, private EntityBase {
@@ -168,7 +197,17 @@ public:
         cadCall("Erase", [&] { doc().erase(m_id); });
     }
     std::int64_t ObjectId() override {
-        return cadCall("ObjectId", [&] { return DrawingSession::ObjectIdOf(doc(), m_id); });
+        return cadCall("ObjectId", [&] {
+            // The handle pair found with the text's other fields; a bad one (or none) is
+            // left to the general route, which fails or numbers the text as it does.
+            if (const drawing::TextView::Fields* read = fieldsIfReadable(); read && read->handle) {
+                if (const auto handle = drawing::parseHandle(read->handle->value);
+                    handle && *handle != 0) {
+                    return *handle;
+                }
+            }
+            return DrawingSession::ObjectIdOf(doc(), m_id);
+        });
     }
     std::shared_ptr<CadEntity> Duplicate() override {
         const drawing::EntityId copy = cadCall("Duplicate", [&] { return doc().duplicate(m_id); });
@@ -191,7 +230,12 @@ public:
         if (m_value) {
             return *m_value;
         }
-        return cadCall("TextValue", [&] { return drawing::TextView(view()).value(); });
+        return cadCall("TextValue", [&] {
+            if (const drawing::TextView::Fields* read = fieldsIfReadable()) {
+                return read->value ? doc().codec().decode(read->value->value) : std::u16string();
+            }
+            return drawing::TextView(view()).value();
+        });
     }
     void SetTextValue(const std::u16string& value) override {
         view(); // fails for an erased text, as the CAD's setter does
@@ -217,15 +261,27 @@ public:
     void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
 
 private:
-    // The text's position as the drawing holds it, read once per revision of the drawing: a
-    // harvest asks for the alignment code and a point of every text.
-    const drawing::TextView::Placement& placement() {
+    // The text's position, handle and value pairs as the drawing holds them, read in one pass
+    // once per revision of the drawing: a harvest asks for the alignment code, a point, the id
+    // and the value of every text. The pairs point into the entity's bytes, which stay as
+    // they are until an edit changes the revision.
+    const drawing::TextView::Fields& fields() {
         const std::uint64_t revision = doc().revision();
-        if (!m_placement || m_placementRevision != revision) {
-            m_placement = drawing::TextView(view()).placement();
-            m_placementRevision = revision;
+        if (!m_fields || m_fieldsRevision != revision) {
+            m_fields = drawing::TextView(view()).fields();
+            m_fieldsRevision = revision;
         }
-        return *m_placement;
+        return *m_fields;
+    }
+    const drawing::TextView::Placement& placement() { return fields().placement; }
+    // The fields, or nullptr when the text's position cannot be decoded (or the text is gone):
+    // the id and the value do not depend on the position, so they are then read alone.
+    const drawing::TextView::Fields* fieldsIfReadable() {
+        try {
+            return &fields();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
     }
     // Setting either point moves the text: both points shift by the same offset.
     Point3 shifted(const Point3& p) const {
@@ -241,8 +297,8 @@ private:
     std::optional<std::u16string> m_value;
     Point3 m_offset;
     bool m_moved = false;
-    std::optional<drawing::TextView::Placement> m_placement;
-    std::uint64_t m_placementRevision = 0;
+    std::optional<drawing::TextView::Fields> m_fields;
+    std::uint64_t m_fieldsRevision = 0;
 };
 
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id) {
@@ -425,8 +481,8 @@ DrawingSession::~DrawingSession() {
     m_state->pickProvider = nullptr;
 }
 
-void DrawingSession::Open(const std::filesystem::path& path) {
-    SetDocument(drawing::Document::open(path), path);
+void DrawingSession::Open(const std::filesystem::path& path, drawing::FileAccess access) {
+    SetDocument(drawing::Document::open(path, access), path);
 }
 
 void DrawingSession::SetDocument(drawing::Document document, std::filesystem::path path) {

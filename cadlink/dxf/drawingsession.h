@@ -55,7 +55,8 @@ public:
 
     // Opens a drawing file, replacing the open one. Throws drawing::DxfError; the open
     // drawing stays when it does.
-    void Open(const std::filesystem::path& path);
+    void Open(const std::filesystem::path& path,
+              drawing::FileAccess access = drawing::FileAccess::Read);
     // Makes `document` the open drawing; `path` is where Save writes it.
     void SetDocument(drawing::Document document, std::filesystem::path path);
     // Closes the drawing: the CAD no longer counts as running; automation objects handed out

@@ -46,6 +46,20 @@ TEST(AtomicSave, ReplacesTheFileKeepingTheOldOneAsBakWithItsPermissions) {
     EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"plan.bak", "plan.dxf"}));
 }
 
+// Pieces are written many to a call: more than fit in one, empty ones among them, in order.
+TEST(AtomicSave, ManyPiecesAreWrittenInOrder) {
+    const testing::ScratchDir dir;
+    std::vector<std::string> texts;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + std::string(i % 50, '.'));
+        expected += texts.back();
+    }
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    atomicSave(dir / "pieces.dxf", pieces);
+    EXPECT_TRUE(testing::readFile(dir / "pieces.dxf") == expected);
+}
+
 TEST(AtomicSave, NewFileGetsNoBackup) {
     testing::ScratchDir dir;
     atomicSave(dir / "new.dxf", {"content"});

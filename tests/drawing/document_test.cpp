@@ -182,6 +182,45 @@ TEST(Document, ByteOrderMarkIsKeptButNotRead) {
     EXPECT_TRUE(document.toBytes() == bytes);
 }
 
+// The same document, or the same error, whether a file is read or mapped: the sample
+// drawings, a drawing with more entity types than a document notes, and an empty file.
+TEST(Document, MappedFileReadsAsTheReadFile) {
+    const testing::ScratchDir scratch;
+    std::string manyTypes = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 150; ++i) {
+        manyTypes += "0\nTYPE" + std::to_string(i % 100) + "\n5\n" + std::to_string(100 + i) +
+                     "\n0\nLINE\n10\n" + std::to_string(i) + "\n";
+    }
+    manyTypes += "0\nENDSEC\n0\nEOF\n";
+    testing::writeFile(scratch / "types.dxf", manyTypes);
+    testing::writeFile(scratch / "empty.dxf", "");
+    std::vector<fs::path> files = sampleFiles(testing::samplesDir());
+    files.push_back(scratch / "types.dxf");
+    files.push_back(scratch / "empty.dxf");
+
+    auto describe = [](const fs::path& path, FileAccess access) {
+        std::string out;
+        try {
+            const Document document = Document::open(path, access);
+            out = document.toBytes();
+            for (EntityId id = 0; id < document.entityCount(); ++id) {
+                const EntityView entity = document.entity(id);
+                out += '\n' + std::string(entity.typeName()) + ' ' +
+                       std::to_string(entity.handle()) +
+                       (document.isModelSpace(id) ? " model" : " paper");
+            }
+        } catch (const DxfError& error) {
+            out = std::string("error: ") + error.what();
+        }
+        return out;
+    };
+    for (const fs::path& file : files) {
+        EXPECT_EQ(describe(file, FileAccess::Map), describe(file, FileAccess::Read)) << file;
+    }
+    EXPECT_THAT(describe(scratch / "empty.dxf", FileAccess::Map), HasSubstr("empty"));
+    EXPECT_THAT(describe(scratch / "types.dxf", FileAccess::Map), HasSubstr("\nTYPE99 "));
+}
+
 TEST(Document, MissingFileNamesTheFile) {
     EXPECT_THAT(
         [] { Document::open("/nonexistent/plan.dxf"); },

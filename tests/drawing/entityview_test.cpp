@@ -3,10 +3,14 @@
 #include "drawing/entityview.h"
 #include "drawing/lineview.h"
 #include "drawing/polylineview.h"
+#include "drawing/textcodec.h"
 #include "drawing/textview.h"
 
+#include <array>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <random>
 
 namespace drawing {
 namespace {
@@ -73,6 +77,64 @@ TEST(EntityView, ValueThatIsNoIntegerNamesFileAndLine) {
     EXPECT_THAT([&] { (void)TextView(document.entity(0)).alignCode(); },
                 ::testing::ThrowsMessage<DxfError>(
                     ::testing::HasSubstr("views.dxf:9: TEXT: group 72 needs an integer")));
+}
+
+// A harvest reads a line's two points and a text's placement, handle and value in one pass
+// each; random entities (groups in any order, repeated, missing, some values no number) read
+// both ways give the same values, and the one-pass read of a line fails where a single one
+// does.
+TEST(EntityView, OnePassReadsAgreeWithSingleReads) {
+    std::mt19937 rng(16);
+    const std::string name = "random.dxf";
+    const TextCodec codec("AC1032", "");
+    const std::array<int, 14> codes = {1, 5, 8, 10, 20, 30, 11, 21, 31, 72, 73, 40, 100, 1001};
+    const std::array<const char*, 6> values = {"1.5", "-2", "  7 ", "3e2", "1A", "x"};
+    int failedLines = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const bool isLine = i % 2 == 0;
+        std::string bytes = isLine ? "0\nLINE\n" : "0\nTEXT\n";
+        const std::size_t pairs = rng() % 12;
+        for (std::size_t k = 0; k < pairs; ++k) {
+            const int code = codes[rng() % codes.size()];
+            // Mostly numbers, so that most entities read.
+            const char* value = values[rng() % 8 < 7 ? rng() % 4 : 4 + rng() % 2];
+            bytes += std::to_string(code) + "\n" + value + "\n";
+        }
+        const EntityView entity(bytes, 1, name, codec);
+        if (isLine) {
+            const LineView line(entity);
+            const std::optional<LineView::Segment> segment = line.segment();
+            std::optional<Point3> start;
+            std::optional<Point3> end;
+            try {
+                start = line.startPoint();
+                end = line.endPoint();
+            } catch (const DxfError&) {
+                ++failedLines;
+            }
+            ASSERT_EQ(segment.has_value(), start && end) << bytes;
+            if (segment) {
+                EXPECT_EQ(segment->start, *start) << bytes;
+                EXPECT_EQ(segment->end, *end) << bytes;
+            }
+        } else {
+            const TextView text(entity);
+            std::optional<TextView::Fields> fields;
+            try {
+                fields = text.fields();
+            } catch (const DxfError&) {
+                continue;
+            }
+            const auto begin = [](const std::optional<Pair>& pair) {
+                return pair ? pair->begin : nullptr;
+            };
+            EXPECT_EQ(begin(fields->handle), begin(text.find(5))) << bytes;
+            EXPECT_EQ(begin(fields->value), begin(text.find(1))) << bytes;
+        }
+    }
+    // Both outcomes were tried.
+    EXPECT_GT(failedLines, 100);
+    EXPECT_LT(failedLines, 2400);
 }
 
 } // namespace

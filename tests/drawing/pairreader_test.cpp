@@ -1,8 +1,12 @@
 #include "drawing/dxferror.h"
 #include "drawing/pairreader.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace drawing {
 namespace {
@@ -87,6 +91,35 @@ TEST(PairNumbers, AcceptOnlyFiniteDecimalNumbers) {
     EXPECT_EQ(parseReal("1e-999"), 0.0);
     EXPECT_EQ(parseInteger("   105"), 105);
     EXPECT_FALSE(parseInteger("1.0"));
+}
+
+// parseReal reads short decimals without from_chars; random texts near that case, read by
+// parseReal and by the general route (syntax check, then strtod), give the same bits.
+TEST(PairNumbers, ShortDecimalsReadAsTheGeneralConversionReadsThem) {
+    std::mt19937 rng(16);
+    const std::string alphabet = "0123456789.-+ e";
+    auto reference = [](const std::string& text) -> std::optional<double> {
+        if (!looksLikeNumber(text)) {
+            return std::nullopt;
+        }
+        const double value = std::strtod(text.c_str(), nullptr);
+        return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const std::size_t length = 1 + rng() % 20;
+        for (std::size_t k = 0; k < length; ++k) {
+            // Mostly digits, so that most texts are numbers of 1 to 20 digits.
+            text += rng() % 4 != 0 ? alphabet[rng() % 10] : alphabet[rng() % alphabet.size()];
+        }
+        const std::optional<double> expected = reference(text);
+        const std::optional<double> got = parseReal(text);
+        ASSERT_EQ(got.has_value(), expected.has_value()) << '"' << text << '"';
+        if (got) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*expected))
+                << '"' << text << '"';
+        }
+    }
 }
 
 TEST(PairNumbers, HandlesAreUpTo16HexDigits) {

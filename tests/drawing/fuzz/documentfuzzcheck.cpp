@@ -30,7 +30,47 @@ bool tolerant(Action action) {
     }
 }
 
+bool samePoint(const Point3& a, const Point3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool samePair(const std::optional<Pair>& a, const std::optional<Pair>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->begin == b->begin && a->end == b->end));
+}
+
+// The one-pass reads a harvest uses give what the single reads give, and fail where one of
+// those fails; the type a document notes is the type the bytes hold.
+void compareOnePassReads(const EntityView& entity) {
+    const EntityView unnoted(entity.bytes(), entity.firstLine(), entity.fileName(), entity.codec());
+    if (unnoted.typeName() != entity.typeName()) {
+        failCheck("the noted type differs from the type read");
+    }
+    if (entity.typeName() == "LINE") {
+        const LineView line(entity);
+        const std::optional<LineView::Segment> segment = line.segment();
+        std::optional<Point3> start;
+        std::optional<Point3> end;
+        tolerant([&] { start = line.startPoint(); });
+        tolerant([&] { end = line.endPoint(); });
+        if (segment.has_value() != (start && end)) {
+            failCheck("a line's one-pass read fails where the single reads do not, or not");
+        }
+        if (segment && (!samePoint(segment->start, *start) || !samePoint(segment->end, *end))) {
+            failCheck("a line's one-pass read differs from its single reads");
+        }
+    } else if (entity.typeName() == "TEXT") {
+        const TextView text(entity);
+        std::optional<TextView::Fields> fields;
+        if (tolerant([&] { fields = text.fields(); })) {
+            if (!samePair(fields->handle, text.find(5)) || !samePair(fields->value, text.find(1))) {
+                failCheck("a text's one-pass read finds other pairs than find()");
+            }
+        }
+    }
+}
+
 void readEntity(const EntityView& entity) {
+    compareOnePassReads(entity);
     (void)entity.className();
     (void)entity.handle();
     const std::string_view type = entity.typeName();
