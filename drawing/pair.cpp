@@ -52,6 +52,20 @@ std::string_view trimBlanks(std::string_view text) noexcept {
     return text.substr(first, last - first);
 }
 
+namespace {
+
+// Narrows [p, end) to the text between leading and trailing blanks.
+void trimBlanks(const char*& p, const char*& end) noexcept {
+    while (p < end && isBlank(*p)) {
+        ++p;
+    }
+    while (end > p && isBlank(end[-1])) {
+        --end;
+    }
+}
+
+} // namespace
+
 bool looksLikeNumber(std::string_view text) noexcept {
     bool hasExponent = false;
     return looksLikeNumber(text, hasExponent);
@@ -61,12 +75,7 @@ bool looksLikeNumber(std::string_view text, bool& hasExponent) noexcept {
     hasExponent = false;
     const char* p = text.data();
     const char* end = p + text.size();
-    while (p < end && isBlank(*p)) {
-        ++p;
-    }
-    while (end > p && isBlank(end[-1])) {
-        --end;
-    }
+    trimBlanks(p, end);
     if (p < end && (*p == '+' || *p == '-')) {
         ++p;
     }
@@ -113,12 +122,7 @@ constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1
 std::optional<double> parseShortDecimal(std::string_view text) noexcept {
     const char* p = text.data();
     const char* end = p + text.size();
-    while (p < end && isBlank(*p)) {
-        ++p;
-    }
-    while (end > p && isBlank(end[-1])) {
-        --end;
-    }
+    trimBlanks(p, end);
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
