@@ -78,7 +78,11 @@ void GridEditor::keyPressEvent(QKeyEvent* event) {
         m_typing = false;
         return;
     }
-    const char16_t k = m_view.KeyPress(*typed);
+    TypeHooked(event, *typed, m_view.KeyPress(*typed));
+}
+
+void GridEditor::TypeHooked(QKeyEvent* event, char16_t typed, char16_t k) {
+    const int key = event->key();
     grid::StringGrid& grid = m_view.Grid();
     switch (k) {
     case 0:
@@ -106,7 +110,7 @@ void GridEditor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     m_typing = true;
-    if (k != *typed) {
+    if (k != typed) {
         QKeyEvent changed(event->type(), key, event->modifiers(), QString(QChar(k)),
                           event->isAutoRepeat(), event->count());
         QLineEdit::keyPressEvent(&changed);

@@ -18,6 +18,9 @@ public:
     [[nodiscard]] const QString& Preedit() const { return m_preedit; }
     // Called when the grid opens its editor: a new typing run starts.
     void StartRun() { m_lastTyped = false; }
+    // Handles a typed character that the key-press hook has already seen: `typed` as the key
+    // carried it, `k` what the hook left of it.
+    void TypeHooked(QKeyEvent* event, char16_t typed, char16_t k);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -613,12 +613,19 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
-    // A printable character opens the editor and is typed into it, through the key-press hook.
-    if ((*typed >= 0x20 || *typed == u'\b') && openEditorForTyping()) {
-        forwardToEditor(event);
+    // The key-press hook sees the character first; one it leaves and that prints opens the
+    // editor and is typed into it. One it swallows (Ctrl+Space opens the candidate list) never
+    // opens the editor.
+    const char16_t k = KeyPress(*typed);
+    if (k == 0) {
         return;
     }
-    if (KeyPress(*typed) == u'\r') {
+    if ((k >= 0x20 || k == u'\b') && openEditorForTyping()) {
+        m_editor->TypeHooked(event, *typed, k);
+        event->accept();
+        return;
+    }
+    if (k == u'\r') {
         EnterKey();
     }
 }

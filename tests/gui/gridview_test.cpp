@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <tuple>
 
 using gui::MainWindow;
 
@@ -318,7 +319,8 @@ private slots:
         QCOMPARE(cellText(w, 1, 5), QString());
     }
 
-    // Ctrl+Space lists the column's texts in the popup; Enter writes the one chosen.
+    // Ctrl+Space lists the column's texts in the popup; Enter writes the one chosen straight
+    // into the cell (the editor never opens), so the block undo takes it back.
     void ctrlSpaceOpensTheCandidatesAndEnterWrites() {
         MainWindow w(iniPath());
         w.show();
@@ -333,16 +335,28 @@ private slots:
             for (int i = 0; i < list->count(); ++i) {
                 listed << list->item(i)->text();
             }
-            answered = popup.isVisible();
+            answered = popup.isVisible() && !w.Form().StringGrid1.EditorMode();
             guitest::TypeKey(list, Qt::Key_Down);
             guitest::TypeKey(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         });
-        guitest::TypeKey(&w.StringGrid1(), Qt::Key_Space, Qt::ControlModifier, QStringLiteral(" "));
+        // As a keyboard sends it to the grid: Ctrl alone first, then Space with it held.
+        for (const auto& [type, key, modifiers, text] :
+             {std::tuple{QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier, ""},
+              std::tuple{QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " "},
+              std::tuple{QEvent::KeyRelease, Qt::Key_Space, Qt::ControlModifier, " "},
+              std::tuple{QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, ""}}) {
+            QKeyEvent event(type, key, modifiers, QString::fromLatin1(text));
+            QApplication::sendEvent(&w.StringGrid1(), &event);
+        }
         QVERIFY(answered);
         QCOMPARE(listed, (QStringList{"a", "b"}));
         QVERIFY(!w.CandidateList().isVisible());
+        QVERIFY(!w.Form().StringGrid1.EditorMode());
         QCOMPARE(cellText(w, 1, 5), QStringLiteral("b"));
         QVERIFY(w.Memo1().toPlainText().contains(QStringLiteral("[Ctrl]+[Space]")));
+        QTRY_COMPARE(QApplication::focusWidget(), &w.StringGrid1()); // keys go on to the grid
+        ctrlKey('Z');
+        QCOMPARE(cellText(w, 1, 5), QString());
     }
 
     // "置換" over the whole table; Enter and Esc leave the dialog open; Ctrl+Z takes it back.
