@@ -148,7 +148,8 @@ private:
 
 MainWindow::MainWindow(const QString& settingsPath, QWidget* parent)
     : QWidget(parent),
-      m_settingsPath(settingsPath.isEmpty() ? SettingsFile::PathForThisProcess() : settingsPath) {
+      m_settingsPlaces(settingsPath.isEmpty() ? SettingsFile::PlacesForThisProcess()
+                                              : SettingsFile::Places{settingsPath, settingsPath}) {
     setObjectName(QStringLiteral("ncadVNXForm"));
     setFont(TahomaFont(11));
     setBackgroundRole(QPalette::Button);
@@ -554,7 +555,7 @@ void MainWindow::FormCreate() {
     m_form.startCol = -1;
     m_form.startRow = -1;
     m_form.Memo1.Clear();
-    const StoredSettings stored = SettingsFile(m_settingsPath).Read();
+    const StoredSettings stored = SettingsFile(m_settingsPlaces).Read();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize outer = frameGeometry().size();
     const WindowPosition p =
@@ -570,7 +571,7 @@ void MainWindow::FormCloseQuery() {
         position = normalGeometry().topLeft() - (geometry().topLeft() - pos());
     }
     const QString error =
-        SettingsFile(m_settingsPath).Write(SettingsToWrite(m_form, {position.x(), position.y()}));
+        SettingsFile(m_settingsPlaces).Write(SettingsToWrite(m_form, {position.x(), position.y()}));
     if (!error.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, messageTitle(), error, QMessageBox::Ok, this);
         showMessageBox(box);
@@ -677,8 +678,12 @@ bool MainWindow::TrySetClipboardText(const std::u16string& text) {
     if (clipboard == nullptr) {
         return false;
     }
-    clipboard->setText(toQString(text));
-    return true;
+    const QString wanted = toQString(text);
+    clipboard->setText(wanted);
+    // The write can fail without a word: on X11 when the selection's ownership was not
+    // taken, on Windows when another program holds the clipboard open. Either way the
+    // clipboard then does not hold our text.
+    return clipboard->ownsClipboard() || clipboard->text() == wanted;
 }
 
 std::u16string MainWindow::ClipboardText() {

@@ -2,6 +2,7 @@
 
 #include "app/formhost.h"
 #include "app/tncadvnxform.h"
+#include "gui/settingsfile.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -50,7 +51,8 @@ public:
     [[nodiscard]] app::TncadVNXForm& Form() { return m_form; }
     [[nodiscard]] GridView& StringGrid1() { return *m_grid1; }
     [[nodiscard]] QMenu& PopupMenu1() { return *m_popup; }
-    [[nodiscard]] const QString& SettingsPath() const { return m_settingsPath; }
+    // Where the settings are written (and read, unless only a file beside the executable exists).
+    [[nodiscard]] const QString& SettingsPath() const { return m_settingsPlaces.write; }
     [[nodiscard]] QPlainTextEdit& Memo1() { return *m_memo1; }
 
     // The replace dialog and the candidate popup, created after this window (start-up order).
@@ -123,7 +125,7 @@ private:
     QElapsedTimer m_lastPump;
     std::unique_ptr<GridCellCanvas> m_canvas;
     app::TncadVNXForm m_form{*this};
-    QString m_settingsPath;
+    SettingsFile::Places m_settingsPlaces;
     bool m_ready = false;
     bool m_closePending = false;
     QString m_noCadMessage;

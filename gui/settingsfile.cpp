@@ -30,28 +30,38 @@ bool writableFolder(const QString& folder, const QString& file) {
 
 } // namespace
 
-QString SettingsFile::DefaultPath(const QString& executablePath, const QString& userFolder) {
+SettingsFile::Places SettingsFile::ChoosePlaces(const QString& besideExecutable,
+                                                const QString& inUserFolder, bool besideWritable,
+                                                bool userFileExists) {
+    if (besideWritable || inUserFolder.isEmpty()) {
+        return {besideExecutable, besideExecutable};
+    }
+    return {userFileExists ? inUserFolder : besideExecutable, inUserFolder};
+}
+
+SettingsFile::Places SettingsFile::DefaultPlaces(const QString& executablePath,
+                                                 const QString& userFolder) {
     const QFileInfo exe(executablePath);
     const QString fileName = exe.completeBaseName() + QStringLiteral(".ini");
     const QString besideExe = exe.absoluteDir().filePath(fileName);
-    if (writableFolder(exe.absolutePath(), besideExe) || userFolder.isEmpty()) {
-        return besideExe;
-    }
-    return QDir(userFolder).filePath(fileName);
+    const QString inUserFolder =
+        userFolder.isEmpty() ? QString() : QDir(userFolder).filePath(fileName);
+    return ChoosePlaces(besideExe, inUserFolder, writableFolder(exe.absolutePath(), besideExe),
+                        !inUserFolder.isEmpty() && QFileInfo(inUserFolder).isFile());
 }
 
-QString SettingsFile::PathForThisProcess() {
-    return DefaultPath(QCoreApplication::applicationFilePath(),
-                       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+SettingsFile::Places SettingsFile::PlacesForThisProcess() {
+    return DefaultPlaces(QCoreApplication::applicationFilePath(),
+                         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 StoredSettings SettingsFile::Read() const {
     StoredSettings stored;
-    const QFileInfo file(m_path);
+    const QFileInfo file(m_readPath);
     if (!file.isFile() || file.size() > kMaxReadSize) {
         return stored;
     }
-    QSettings ini(m_path, QSettings::IniFormat);
+    QSettings ini(m_readPath, QSettings::IniFormat);
     ini.beginGroup(QLatin1String(kSection));
     const auto read = [&ini](const char* key) -> std::optional<std::u16string> {
         const QString name = QLatin1String(key);

@@ -12,16 +12,30 @@ namespace gui {
 // The settings file: an INI file with one section, "AcadVNX".
 class SettingsFile {
 public:
-    explicit SettingsFile(QString path) : m_path(std::move(path)) {}
+    // Where the settings are read from and written to.
+    struct Places {
+        QString read;
+        QString write;
+        friend bool operator==(const Places&, const Places&) = default;
+    };
 
-    // The executable's path with the extension ".ini". When the executable's folder cannot be
-    // written (an installed copy), the same file name in `userFolder` instead; the file is then
-    // read from there as well, so that what is written is what the next start reads.
-    [[nodiscard]] static QString DefaultPath(const QString& executablePath,
-                                             const QString& userFolder);
-    // DefaultPath for this process: its executable and the user's configuration folder.
-    [[nodiscard]] static QString PathForThisProcess();
+    explicit SettingsFile(QString path) : m_path(path), m_readPath(std::move(path)) {}
+    explicit SettingsFile(const Places& places) : m_path(places.write), m_readPath(places.read) {}
 
+    // The executable's path with the extension ".ini". When the executable's folder (or that
+    // file) cannot be written (an installed copy), the same file name in `userFolder` is written
+    // instead; it is then read when it exists, otherwise the file beside the executable is, so
+    // that settings an administrator left there still count.
+    [[nodiscard]] static Places DefaultPlaces(const QString& executablePath,
+                                              const QString& userFolder);
+    // The choice itself, from what the file system says.
+    [[nodiscard]] static Places ChoosePlaces(const QString& besideExecutable,
+                                             const QString& inUserFolder, bool besideWritable,
+                                             bool userFileExists);
+    // DefaultPlaces for this process: its executable and the user's configuration folder.
+    [[nodiscard]] static Places PlacesForThisProcess();
+
+    // Reads from and writes to one file.
     [[nodiscard]] const QString& Path() const { return m_path; }
 
     // The stored values; a missing or unreadable file, section or key reads as missing, and so
@@ -35,6 +49,7 @@ public:
 
 private:
     QString m_path;
+    QString m_readPath;
 };
 
 } // namespace gui

@@ -175,18 +175,31 @@ private slots:
     // Beside the executable with the extension ".ini"; in the user's folder when the
     // executable's folder cannot be written.
     void settingsFilePlace() {
+        using Places = gui::SettingsFile::Places;
         const QString exe = m_dir.filePath(QStringLiteral("verinox"));
         const QString user = m_dir.filePath(QStringLiteral("config"));
-        QCOMPARE(gui::SettingsFile::DefaultPath(exe, user), m_dir.filePath("verinox.ini"));
-        QCOMPARE(gui::SettingsFile::DefaultPath(exe + QStringLiteral(".exe"), user),
-                 m_dir.filePath("verinox.ini"));
+        const QString beside = m_dir.filePath("verinox.ini");
+        QCOMPARE(gui::SettingsFile::DefaultPlaces(exe, user), (Places{beside, beside}));
+        QCOMPARE(gui::SettingsFile::DefaultPlaces(exe + QStringLiteral(".exe"), user),
+                 (Places{beside, beside}));
         // A folder that is a file cannot be written, whoever runs the test.
         const QString blocker = m_dir.filePath(QStringLiteral("installed"));
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QCOMPARE(gui::SettingsFile::DefaultPath(blocker + QStringLiteral("/bin/verinox"), user),
-                 QDir(user).filePath("verinox.ini"));
+        const QString installed = blocker + QStringLiteral("/bin/verinox.ini");
+        QCOMPARE(gui::SettingsFile::DefaultPlaces(blocker + QStringLiteral("/bin/verinox"), user),
+                 (Places{installed, QDir(user).filePath("verinox.ini")}));
+
+        // The choice: written beside the executable where it can be; otherwise written in the
+        // user's folder and read from there once that file exists, before that from beside the
+        // executable (a read-only file left there by an administrator still counts).
+        const QString u = QStringLiteral("/home/u/.config/verinox/verinox.ini");
+        const QString b = QStringLiteral("/opt/verinox/verinox.ini");
+        QCOMPARE(gui::SettingsFile::ChoosePlaces(b, u, true, true), (Places{b, b}));
+        QCOMPARE(gui::SettingsFile::ChoosePlaces(b, u, false, false), (Places{b, u}));
+        QCOMPARE(gui::SettingsFile::ChoosePlaces(b, u, false, true), (Places{u, u}));
+        QCOMPARE(gui::SettingsFile::ChoosePlaces(b, QString(), false, false), (Places{b, b}));
     }
 
     // FormCreate with the settings file as stored; position and options as the window opens.
