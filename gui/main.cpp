@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
     // a moment after the window is shown.
     QElapsedTimer waited;
     waited.start();
-    while (windows.main->frameGeometry() == windows.main->geometry() && waited.elapsed() < 500) {
+    while (!windows.main->PlaceByFrame() && waited.elapsed() < 500) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(10);
     }

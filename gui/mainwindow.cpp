@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <chrono>
@@ -556,12 +557,47 @@ void MainWindow::FormCreate() {
     m_form.startRow = -1;
     m_form.Memo1.Clear();
     const StoredSettings stored = SettingsFile(m_settingsPlaces).Read();
+    m_storedAtStart = stored;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize outer = frameGeometry().size();
     const WindowPosition p =
         PlaceMainWindow(stored, {screen.width(), screen.height(), outer.width(), outer.height()});
     move(p.left, p.top);
     LoadFormOptions(m_form, stored);
+}
+
+bool MainWindow::PlaceByFrame() {
+    if (m_placedByFrame) {
+        return true;
+    }
+    const QRect frame = frameGeometry();
+    if (frame == geometry()) {
+        return false;
+    }
+    m_placedByFrame = true;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const WindowPosition p = PlaceMainWindow(
+        m_storedAtStart, {screen.width(), screen.height(), frame.width(), frame.height()});
+    if (QPoint(p.left, p.top) != pos()) {
+        move(p.left, p.top);
+    }
+    return true;
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_placedByFrame || m_framePolls > 0) {
+        return;
+    }
+    // Some platforms never frame the window (offscreen): give up after half a second.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (PlaceByFrame() || ++m_framePolls >= 25) {
+            poll->deleteLater();
+        }
+    });
+    m_framePolls = 1;
+    poll->start(20);
 }
 
 void MainWindow::FormCloseQuery() {

@@ -61,6 +61,11 @@ public:
     [[nodiscard]] TnTextTikanForm& ReplaceDialog();
     [[nodiscard]] TInputListForm& CandidateList();
 
+    // Places the window again once the window manager has given it its frame: the centring
+    // and the keeping on screen at start are by the outer size, which is known only then.
+    // Returns false while the frame is not known yet. Done once; the first show starts it.
+    bool PlaceByFrame();
+
     // Shows a warning in a message box over this window (through MessageBoxHook when set).
     void ShowWarning(const QString& text);
     // What "取得" tells the user when there is no CAD (no drawing) to pick in.
@@ -101,6 +106,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -129,6 +135,9 @@ private:
     bool m_ready = false;
     bool m_closePending = false;
     QString m_noCadMessage;
+    StoredSettings m_storedAtStart;
+    bool m_placedByFrame = false;
+    int m_framePolls = 0;
     std::u16string m_logMirror;
     TnTextTikanForm* m_replace = nullptr;
     TInputListForm* m_candidates = nullptr;

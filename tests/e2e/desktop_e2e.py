@@ -5,7 +5,7 @@ pressed as a key of its own before the letter. Results are checked as a person f
 process still running, the cells as copied to the real clipboard, the saved drawing read back
 by verinox-cli and by ezdxf, the .bak beside it, the exit status after closing.
 
-Usage: desktop_e2e.py VERINOX VERINOX_CLI EXAMPLE_DXF SCREENSHOT_DIR
+Usage: desktop_e2e.py VERINOX VERINOX_CLI EXAMPLE_DXF SCREENSHOT_DIR [SCENARIO...]
 Prints "N passed, N failed" at the end and exits 1 when a scenario failed.
 """
 
@@ -115,6 +115,22 @@ def wait_for(predicate, what, seconds=10.0):
             return value
         time.sleep(0.1)
     raise Failure("timed out waiting for " + what)
+
+
+def outer_geometry(window):
+    """The window's frame on screen, as the window manager drew it: left, top, width, height."""
+    info = subprocess.run(["xwininfo", "-id", window], env=ENV, capture_output=True, text=True,
+                          timeout=10).stdout
+    values = {}
+    for line in info.splitlines():
+        if ":" in line:
+            name, _, value = line.strip().partition(":")
+            values[name] = value.strip()
+    extents = subprocess.run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env=ENV,
+                             capture_output=True, text=True, timeout=10).stdout
+    left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+    return (int(values["Absolute upper-left X"]) - left, int(values["Absolute upper-left Y"]) - top,
+            int(values["Width"]) + left + right, int(values["Height"]) + top + bottom)
 
 
 def active_window():
@@ -254,6 +270,10 @@ def full_story():
     Ctrl+Enter, Ctrl+S, close: exit 0 and the file holds exactly the edits."""
     tool = Tool("story.dxf")
     try:
+        # Without a settings file the window opens centred by its outer size, frame included.
+        left, top, width, height = outer_geometry(tool.main)
+        check(abs(left - (1280 - width) // 2) <= 1 and abs(top - (800 - height) // 2) <= 1,
+              "the main window centred by its frame: %r" % ((left, top, width, height),))
         before = extract(tool.drawing)
         tool.acquire()
         screenshot("e2e-after-pick")
@@ -433,7 +453,10 @@ def main():
     xvfb, wm = start_display()
     passed = failed = 0
     try:
+        chosen = sys.argv[5:]
         for scenario in (full_story, every_key_class, popups, bad_files_and_the_save_prompt):
+            if chosen and scenario.__name__ not in chosen:
+                continue
             try:
                 scenario()
                 passed += 1
