@@ -55,8 +55,8 @@ SettingsFile::Places SettingsFile::PlacesForThisProcess() {
                          QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
-StoredSettings SettingsFile::Read() const {
-    StoredSettings stored;
+app::StoredSettings SettingsFile::Read() const {
+    app::StoredSettings stored;
     const QFileInfo file(m_readPath);
     if (!file.isFile() || file.size() > kMaxReadSize) {
         return stored;
