@@ -118,6 +118,8 @@ public:
 
     // First scrollable column and row shown; kept within the data cells (a value in the fixed
     // area is raised to the first data column or row). The view scrolls; moves do not.
+    // A cell inside the grid and outside the fixed columns and rows.
+    [[nodiscard]] bool IsDataCell(CellPos p) const;
     [[nodiscard]] int LeftCol() const { return m_leftCol; }
     [[nodiscard]] int TopRow() const { return m_topRow; }
     void SetLeftCol(int col);
@@ -180,7 +182,6 @@ private:
     };
 
     [[nodiscard]] std::size_t index(int col, int row) const;
-    [[nodiscard]] bool isDataCell(CellPos p) const;
     void checkCell(int col, int row) const;
     void checkDataCell(int col, int row) const;
     void checkCol(int col) const;
