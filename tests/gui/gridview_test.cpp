@@ -333,7 +333,7 @@ private slots:
         QTest::keyClick(&w.StringGrid1().Editor(), Qt::Key_C);
         QCOMPARE(cellText(w, 1, 1), QStringLiteral("a\nbc"));
         // Typing the mark makes a break.
-        QTest::keyClicks(&w.StringGrid1().Editor(), QStringLiteral("\u21B5d"));
+        commitJapanese(QStringLiteral("\u21B5d"));
         QCOMPARE(cellText(w, 1, 1), QStringLiteral("a\nbc\nd"));
     }
 
