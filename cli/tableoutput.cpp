@@ -1,6 +1,8 @@
 #include "cli/tableoutput.h"
 
 #include "cli/utf8.h"
+#include "edit/blockedit.h"
+#include "edit/clipboardtext.h"
 
 #include <charconv>
 #include <cstdio>
@@ -80,11 +82,20 @@ void writeJson(const app::TncadVNXForm& form, const std::u16string& drawingName,
     out << "]}\n";
 }
 
-void writeTsv(const grid::StringGrid& g, std::ostream& out) {
+void writeTsv(const grid::StringGrid& g, std::ostream& out, bool quoteCells) {
     std::u16string text;
     for (int r = 1; r < g.RowCount(); ++r) {
         for (int c = 1; c < g.ColCount(); ++c) {
-            text += g.Cells(c, r);
+            const std::u16string& cell = g.Cells(c, r);
+            if (quoteCells && cell.find_first_of(u"\r\n\t\"") != std::u16string::npos) {
+                text += u'"';
+                for (const char16_t ch : cell) {
+                    text.append(ch == u'"' ? 2 : 1, ch);
+                }
+                text += u'"';
+            } else {
+                text += cell;
+            }
             text += c + 1 < g.ColCount() ? u"\t" : u"\r\n";
         }
     }
@@ -125,10 +136,15 @@ bool wantsHelp(const std::vector<std::string>& args) {
 }
 
 void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, const std::u16string& edits,
-                    std::ostream& out) {
-    host.clipboard = edits;
+                    std::ostream& out, bool spreadsheet) {
     form.StringGrid1.SetSelection({1, 1, 1, 1});
-    form.PasteSelection(form.StringGrid1, form.StringGrid2);
+    if (spreadsheet) {
+        edit::PasteBlock(form.StringGrid1, edit::SpreadsheetRows(edits),
+                         form.StringGrid1.Selection());
+    } else {
+        host.clipboard = edits;
+        form.PasteSelection(form.StringGrid1, form.StringGrid2);
+    }
 
     form.Memo1.Clear();
     form.Button2Click();

@@ -25,8 +25,21 @@ constexpr int kSizingGrip = 3;
 const QColor kFixedLine(0, 0, 0);
 const QColor kCellLine(192, 192, 192);
 
+// A cell's line breaks (a multi-line text of the drawing) are shown, and edited, as this mark
+// on the cell's one line.
+constexpr char16_t kBreakMark = u'\u21B5';
+
 QString toQString(const std::u16string& s) {
-    return QString::fromStdU16String(s);
+    QString text = QString::fromStdU16String(s);
+    text.replace(QChar(u'\n'), QChar(kBreakMark));
+    return text;
+}
+
+// The editor's text back as the cell's: each mark is a line break again.
+std::u16string fromEditor(const QString& text) {
+    std::u16string s = text.toStdU16String();
+    std::replace(s.begin(), s.end(), kBreakMark, u'\n');
+    return s;
 }
 
 } // namespace
@@ -255,7 +268,7 @@ void GridView::EditorEdited(const QString& text, bool mergeUndo) {
         GridChanged();
         return;
     }
-    Run([&] { m_grid.SetEditorText(text.toStdU16String(), mergeUndo); });
+    Run([&] { m_grid.SetEditorText(fromEditor(text), mergeUndo); });
 }
 
 // --- painting -----------------------------------------------------------------------------

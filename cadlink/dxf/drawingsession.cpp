@@ -2,6 +2,7 @@
 
 #include "drawing/dxferror.h"
 #include "drawing/lineview.h"
+#include "drawing/mtextview.h"
 #include "drawing/polylineview.h"
 #include "drawing/textview.h"
 
@@ -78,6 +79,7 @@ struct DrawingSession::State {
     std::vector<std::shared_ptr<PickSetData>> pickSets;
     PickProvider* pickProvider = nullptr;
     WindowHandle appWindow = 0;
+    bool mtextCells = false;
     std::function<void()>* onRegenerate = nullptr;
     // Bumped by every Open/Close, so objects of an earlier drawing fail.
     std::uint64_t generation = 0;
@@ -301,11 +303,99 @@ private:
     std::uint64_t m_fieldsRevision = 0;
 };
 
+// An MTEXT offered as a text of the table: its value is its plain text (line breaks as LF),
+// its position its insertion point, which it is moved by whatever its attachment point. A new
+// value is written as MTEXT content, keeping the font and height codes that wrap the old one.
+class DxfMText : public CadText, public CadFormattedText, private EntityBase {
+public:
+    DxfMText(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    std::u16string ClassName() override { return className(); }
+
+    void Erase() override {
+        cadCall("Erase", [&] { doc().erase(m_id); });
+    }
+    std::int64_t ObjectId() override {
+        return cadCall("ObjectId", [&] { return DrawingSession::ObjectIdOf(doc(), m_id); });
+    }
+    std::shared_ptr<CadEntity> Duplicate() override {
+        const drawing::EntityId copy = cadCall("Duplicate", [&] { return doc().duplicate(m_id); });
+        return makeEntity(m_state, copy);
+    }
+    void Commit() override {
+        cadCall("Commit", [&] {
+            if (m_value) {
+                const drawing::MTextRewrite rewrite = drawing::mtextRewrite(raw(), *m_value);
+                doc().setMTextValue(m_id, rewrite.raw);
+            }
+            if (m_moved) {
+                doc().setInsertionPoint(m_id, toDrawing(InsertPoint()));
+            }
+        });
+        m_value.reset();
+        m_moved = false;
+        m_offset = {};
+    }
+    std::u16string TextValue() override {
+        if (m_value) {
+            return *m_value;
+        }
+        return cadCall("TextValue", [&] { return drawing::mtextPlainText(raw()); });
+    }
+    void SetTextValue(const std::u16string& value) override {
+        view(); // fails for an erased text, as the CAD's setter does
+        m_value = value;
+    }
+    // Never 1 (center), so that the table reads and places an MTEXT by its insertion point:
+    // the codes 6 to 14 of the attachment points top left to bottom right.
+    std::int32_t AlignCode() override {
+        return cadCall("AlignCode", [&] {
+            const int attachment = drawing::MTextView(view()).attachment();
+            return 5 + (attachment >= 1 && attachment <= 9 ? attachment : 1);
+        });
+    }
+    Point3 InsertPoint() override {
+        return shifted(cadCall("InsertPoint", [&] {
+            return fromDrawing(drawing::MTextView(view()).insertionPoint());
+        }));
+    }
+    void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
+    // An MTEXT has one point.
+    Point3 AlignPoint() override { return InsertPoint(); }
+    void SetAlignPoint(const Point3& p) override { SetInsertPoint(p); }
+
+    bool DropsFormatting(const std::u16string& value) override {
+        return cadCall("TextValue", [&] {
+            const std::u16string old = raw();
+            return drawing::mtextPlainText(old) != value &&
+                   drawing::mtextRewrite(old, value).droppedFormatting;
+        });
+    }
+
+private:
+    std::u16string raw() const { return drawing::MTextView(view()).rawValue(); }
+    Point3 shifted(const Point3& p) const {
+        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
+    }
+    void moveBy(const Point3& target, const Point3& current) {
+        m_offset.x += target.x - current.x;
+        m_offset.y += target.y - current.y;
+        m_offset.z += target.z - current.z;
+        m_moved = true;
+    }
+
+    std::optional<std::u16string> m_value;
+    Point3 m_offset;
+    bool m_moved = false;
+};
+
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id) {
     const std::string type = cadCall(
         "entity", [&] { return std::string(state->doc(state->generation).entity(id).typeName()); });
     if (type == "TEXT") {
         return std::make_shared<DxfText>(state, id);
+    }
+    if (type == "MTEXT") {
+        return std::make_shared<DxfMText>(state, id);
     }
     if (type == "LINE") {
         return std::make_shared<DxfLine>(state, id);
@@ -358,6 +448,11 @@ public:
                 }
                 patterns += asciiOrQuestionMarks(filter.values[i]);
             }
+        }
+        if (m_state->mtextCells && drawing::TypeFilter(patterns).matches("TEXT") &&
+            !drawing::TypeFilter(patterns).matches("MTEXT")) {
+            // The option widens a filter for texts to multi-line texts.
+            patterns += ",MTEXT";
         }
         const drawing::TypeFilter types(filter.codes.empty() ? std::string("*") : patterns);
         const auto picked =
@@ -518,6 +613,14 @@ void DrawingSession::SaveAs(const std::filesystem::path& path) {
 
 void DrawingSession::SetPickProvider(PickProvider* provider) {
     m_state->pickProvider = provider;
+}
+
+void DrawingSession::SetMTextCells(bool on) {
+    m_state->mtextCells = on;
+}
+
+bool DrawingSession::MTextCells() const {
+    return m_state->mtextCells;
 }
 
 void DrawingSession::SetAppWindow(WindowHandle window) {
