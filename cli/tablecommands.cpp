@@ -4,9 +4,9 @@
 #include "app/tncadvnxform.h"
 #include "cadlink/dxf/drawingsession.h"
 #include "cadlink/dxf/sessionwindows.h"
+#include "cadlink/utf8.h"
 #include "cli/command.h"
 #include "cli/tableoutput.h"
-#include "cli/utf8.h"
 #include "drawing/dxferror.h"
 #ifdef _WIN32
 #include "cli/cadcommands.h"
@@ -122,7 +122,7 @@ public:
         session.SetPickProvider(&m_pick);
         session.SetMTextCells(options.mtext);
         form.AttachCad(session, m_windows);
-        form.Edit1Text = utf16FromUtf8(options.tolerance);
+        form.Edit1Text = cadlink::utf16FromUtf8(options.tolerance);
         form.Button1Click();
     }
 

@@ -1,6 +1,6 @@
 #include "cli/tableoutput.h"
 
-#include "cli/utf8.h"
+#include "cadlink/utf8.h"
 #include "edit/blockedit.h"
 #include "edit/clipboardtext.h"
 
@@ -14,14 +14,14 @@ namespace cli {
 
 CliHost::CliHost(std::ostream& err) {
     onMessage = [&err](const std::u16string& text) {
-        err << "verinox-cli: " << utf8FromUtf16(text) << '\n';
+        err << "verinox-cli: " << cadlink::utf8FromUtf16(text) << '\n';
     };
 }
 
 namespace {
 
 std::string jsonString(std::u16string_view text) {
-    const std::string utf8 = utf8FromUtf16(text);
+    const std::string utf8 = cadlink::utf8FromUtf16(text);
     std::string out = "\"";
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
@@ -99,7 +99,7 @@ void writeTsv(const grid::StringGrid& g, std::ostream& out, bool quoteCells) {
             text += c + 1 < g.ColCount() ? u"\t" : u"\r\n";
         }
     }
-    out << utf8FromUtf16(text);
+    out << cadlink::utf8FromUtf16(text);
 }
 
 std::u16string readEdits(const std::string& path) {
@@ -114,8 +114,8 @@ std::u16string readEdits(const std::string& path) {
     }
     std::u16string text;
     try {
-        text = utf16FromUtf8(bytes.str());
-    } catch (const InvalidUtf8& e) {
+        text = cadlink::utf16FromUtf8(bytes.str());
+    } catch (const cadlink::InvalidUtf8& e) {
         throw UsageError(path + ": not valid UTF-8 at byte offset " +
                          std::to_string(e.byteOffset()));
     }
@@ -149,7 +149,7 @@ void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, const std::u16string
     form.Memo1.Clear();
     form.Button2Click();
     for (const auto& line : form.Memo1.Lines()) {
-        out << utf8FromUtf16(line) << '\n';
+        out << cadlink::utf8FromUtf16(line) << '\n';
     }
 }
 

@@ -14,9 +14,12 @@ endif()
 
 # The core's own code is held to stricter warnings than the code that includes Qt or the
 # test frameworks, whose headers would not pass them.
+# -Wnon-virtual-dtor is left out for Windows: the COM interface declarations must have no
+# virtual destructor (it would take a slot of the interface's table; COM objects are released,
+# never deleted).
 add_library(verinox_strict INTERFACE)
 target_compile_options(verinox_strict INTERFACE -Wshadow -Wconversion -Wold-style-cast
-                                                -Wnon-virtual-dtor)
+                                                $<$<NOT:$<BOOL:${WIN32}>>:-Wnon-virtual-dtor>)
 
 # verinox_layer(NAME SOURCES... LINKS ...): a static library for one core layer, the folder
 # it is declared in. Its include path holds that folder alone (as "folder/header.h", through a

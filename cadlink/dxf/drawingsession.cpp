@@ -1,5 +1,6 @@
 #include "cadlink/dxf/drawingsession.h"
 
+#include "cadlink/utf8.h"
 #include "drawing/dxferror.h"
 #include "drawing/lineview.h"
 #include "drawing/mtextview.h"
@@ -8,25 +9,10 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unicode/unistr.h>
 
 namespace cadlink::dxf {
 
 namespace {
-
-std::u16string fromUtf8(std::string_view bytes) {
-    // Class and type names are ASCII: widen them without ICU.
-    bool ascii = true;
-    for (const char c : bytes) {
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    }
-    if (ascii) {
-        return {bytes.begin(), bytes.end()};
-    }
-    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
-    return {s.getBuffer(), static_cast<std::size_t>(s.length())};
-}
 
 // Type names are ASCII; anything else cannot match one.
 std::string asciiOrQuestionMarks(std::u16string_view text) {
@@ -36,14 +22,6 @@ std::string asciiOrQuestionMarks(std::u16string_view text) {
         out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
     return out;
-}
-
-drawing::Point3 toDrawing(const Point3& p) {
-    return {p.x, p.y, p.z};
-}
-
-Point3 fromDrawing(const drawing::Point3& p) {
-    return {p.x, p.y, p.z};
 }
 
 // Runs a document operation, turning the document's refusals into the CAD's error.
@@ -120,7 +98,7 @@ protected:
         return cadCall("entity", [&] { return doc().entity(m_id); });
     }
     std::u16string className() const {
-        return cadCall("ClassName", [&] { return fromUtf8(view().className()); });
+        return cadCall("ClassName", [&] { return utf16FromUtf8Lossy(view().className()); });
     }
 
     StatePtr m_state;
@@ -141,13 +119,13 @@ public:
     Point3 StartPoint() override {
         return cadCall("StartPoint", [&] {
             const auto& points = segment();
-            return fromDrawing(points ? points->start : drawing::LineView(view()).startPoint());
+            return points ? points->start : drawing::LineView(view()).startPoint();
         });
     }
     Point3 EndPoint() override {
         return cadCall("EndPoint", [&] {
             const auto& points = segment();
-            return fromDrawing(points ? points->end : drawing::LineView(view()).endPoint());
+            return points ? points->end : drawing::LineView(view()).endPoint();
         });
     }
 
@@ -221,7 +199,7 @@ public:
                 doc().setTextValue(m_id, *m_value);
             }
             if (m_moved) {
-                doc().setInsertionPoint(m_id, toDrawing(InsertPoint()));
+                doc().setInsertionPoint(m_id, InsertPoint());
             }
         });
         m_value.reset();
@@ -250,14 +228,14 @@ public:
         });
     }
     Point3 InsertPoint() override {
-        return shifted(cadCall("InsertPoint", [&] { return fromDrawing(placement().insertion); }));
+        return shifted(cadCall("InsertPoint", [&] { return placement().insertion; }));
     }
     void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
     Point3 AlignPoint() override {
         return shifted(cadCall("AlignPoint", [&] {
             const drawing::TextView::Placement& p = placement();
             // Left-aligned texts often have no alignment point: theirs is the insertion point.
-            return fromDrawing(p.hasAlignment ? p.alignment : p.insertion);
+            return p.hasAlignment ? p.alignment : p.insertion;
         }));
     }
     void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
@@ -328,7 +306,7 @@ public:
                 doc().setMTextValue(m_id, rewrite.raw);
             }
             if (m_moved) {
-                doc().setInsertionPoint(m_id, toDrawing(InsertPoint()));
+                doc().setInsertionPoint(m_id, InsertPoint());
             }
         });
         m_value.reset();
@@ -354,9 +332,8 @@ public:
         });
     }
     Point3 InsertPoint() override {
-        return shifted(cadCall("InsertPoint", [&] {
-            return fromDrawing(drawing::MTextView(view()).insertionPoint());
-        }));
+        return shifted(
+            cadCall("InsertPoint", [&] { return drawing::MTextView(view()).insertionPoint(); }));
     }
     void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
     // An MTEXT has one point.
@@ -537,7 +514,7 @@ public:
     }
     std::u16string DrawingName() override {
         m_state->doc(m_generation);
-        return fromUtf8(m_state->path.filename().string());
+        return utf16FromUtf8Lossy(m_state->path.filename().string());
     }
     void Regenerate(std::int32_t) override {
         m_state->doc(m_generation);
