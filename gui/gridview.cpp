@@ -29,7 +29,7 @@ const QColor kCellLine(192, 192, 192);
 // on the cell's one line.
 constexpr char16_t kBreakMark = u'\u21B5';
 
-QString toQString(const std::u16string& s) {
+QString shownText(const std::u16string& s) {
     QString text = QString::fromStdU16String(s);
     text.replace(QChar(u'\n'), QChar(kBreakMark));
     return text;
@@ -217,7 +217,7 @@ void GridView::syncEditor() {
     }
     const bool opening = !m_editorWasOpen;
     m_editorWasOpen = true;
-    const QString text = toQString(m_grid.EditorText());
+    const QString text = shownText(m_grid.EditorText());
     if (opening) {
         m_editor->StartRun();
         m_editor->setText(text);
@@ -330,7 +330,7 @@ void GridView::paintCell(QPainter& painter, const grid::AxisSpan& col, const gri
     if (!text.empty()) {
         painter.setPen(foreground);
         painter.drawText(rect.adjusted(2, 2, 0, 0),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, toQString(text));
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shownText(text));
     }
     if (state.focused && !m_grid.EditorMode()) {
         painter.setPen(QPen(foreground, 1, Qt::DotLine));

@@ -4,6 +4,7 @@
 #include "app/text.h"
 #include "gui/fonts.h"
 #include "gui/gridview.h"
+#include "gui/qtext.h"
 #include "gui/settingsfile.h"
 #include "gui/spinner.h"
 #include "gui/statusbar.h"
@@ -38,10 +39,6 @@
 namespace gui {
 
 namespace {
-
-QString toQString(const std::u16string& s) {
-    return QString::fromStdU16String(s);
-}
 
 const QString& messageTitle() {
     static const QString title = QStringLiteral("Verinox");
