@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/entityview.h"
+#include "drawing/filebuffer.h"
 #include "drawing/point3.h"
 #include "drawing/textcodec.h"
 
@@ -18,17 +19,6 @@
 namespace drawing {
 
 class HandleTable;
-
-// How Document::open gets the file's bytes.
-enum class FileAccess {
-    // Read into memory of its own: the document does not depend on the file afterwards.
-    Read,
-    // Mapped from the page cache, which spares copying the file and clearing fresh memory
-    // for it (the larger part of reading a large drawing that is already cached). The file
-    // must not be shortened or rewritten in place while the document lives (replacing it by
-    // rename, as save() does, is fine): for short-lived readers such as the command line.
-    Map,
-};
 
 // Identifies an entity of the ENTITIES section within one Document. Ids of the entities
 // read are their positions in the file (0, 1, ...); copies get the next free ids. An id
@@ -159,7 +149,15 @@ private:
     static constexpr std::uint16_t kTypeNotNoted = 0xFFFF;
     static constexpr std::size_t kNotedTypes = 64;
     std::uint16_t noteType(std::string_view type);
-    struct HeaderVariable;
+    struct HeaderVariable {
+        std::string_view name;
+        std::string_view firstValue;
+        std::size_t line = 0; // line of the first value's code line
+        int firstCode = 0;
+        bool hasValue = false;
+    };
+    // The handle table's value for a record that is no entity of ENTITIES.
+    static constexpr std::uint32_t kNotAnEntity = 0xFFFFFFFFu;
     struct SectionRange {
         std::string_view name;
         std::size_t begin = 0;
@@ -167,8 +165,12 @@ private:
         std::size_t line = 0;
     };
 
-    Document(std::string bytes, std::string name);
+    Document(FileBuffer file, std::string name);
+    // Indexes the bytes read: sections, header variables, records, entities and handles.
     void index();
+    // The header's code page and handle seed, once the header variables are indexed.
+    void readHeaderVariables();
+    class Indexer;
     const EntityRecord& live(EntityId id) const;
     EntityRecord& live(EntityId id);
     std::string_view bytesOf(const EntityRecord& record) const;
@@ -178,23 +180,9 @@ private:
     std::string handleText(std::int64_t handle, std::string_view like) const;
     std::vector<std::string_view> pieces() const;
 
-    // The file's bytes. Large files get memory the kernel may back with huge pages, which
-    // makes reading them several times cheaper than with ordinary pages.
-    struct BufferRelease {
-        BufferRelease() noexcept : mappedLength(0) {}
-        explicit BufferRelease(std::size_t mapped) noexcept : mappedLength(mapped) {}
-        std::size_t mappedLength; // 0: allocated, else mapped
-        void operator()(char* bytes) const noexcept;
-    };
-    using Buffer = std::unique_ptr<char[], BufferRelease>;
-    static Buffer allocateBuffer(std::size_t size);
-    // The file's bytes mapped, or an empty buffer where mapping is not possible.
-    static Buffer mapFile(int fd, std::size_t size);
-
     std::string m_name;
-    Buffer m_buffer;
-    std::size_t m_size = 0;
-    std::string_view m_bytes;
+    FileBuffer m_file;
+    std::string_view m_bytes; // m_file's bytes
     std::string m_acadVersion;
     TextCodec m_codec;
     std::vector<HeaderVariable> m_header;

@@ -3,6 +3,7 @@
 #include "drawing/dxferror.h"
 #include "drawing/lineview.h"
 #include "drawing/polylineview.h"
+#include "drawing/recordrules.h"
 #include "drawing/textcodec.h"
 #include "drawing/textview.h"
 
@@ -10,19 +11,6 @@
 #include <utility>
 
 namespace drawing {
-
-namespace {
-
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text.substr(0, 40)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u >= 0x20 && u < 0x7F) ? c : '?';
-    }
-    return out;
-}
-
-} // namespace
 
 EntityView::EntityView(std::string_view bytes, std::size_t firstLine, const std::string& fileName,
                        const TextCodec& codec, std::string_view typeName)

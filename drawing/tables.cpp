@@ -2,14 +2,11 @@
 #include "drawing/dxferror.h"
 #include "drawing/layertable.h"
 #include "drawing/pairreader.h"
+#include "drawing/recordrules.h"
 
 namespace drawing {
 
 namespace {
-
-bool isFollowerRecord(std::string_view type) {
-    return type == "VERTEX" || type == "SEQEND" || type == "ATTRIB";
-}
 
 double realOf(const Pair& pair, const std::string& file) {
     const std::optional<double> value = parseReal(pair.value);
