@@ -92,8 +92,8 @@ void reportUnopened(ToolWindows& windows, const QString& path, const QString& re
 
 void InstallTranslations(QCoreApplication& application) {
     // Qt's installed translations, else the copy built into the program (Windows).
-    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-                                  QStringLiteral(":/translations")}) {
+    for (const QString& folder :
+         {QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(":/translations")}) {
         auto* translator = new QTranslator(&application);
         if (translator->load(QStringLiteral("qtbase_ja"), folder)) {
             QCoreApplication::installTranslator(translator);

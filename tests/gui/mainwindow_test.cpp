@@ -18,8 +18,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
-#include <cstring>
 #include <QToolButton>
+#include <cstring>
 #include <stdexcept>
 
 using gui::MainWindow;
