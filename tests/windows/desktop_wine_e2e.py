@@ -83,6 +83,10 @@ def prepare_prefix():
         shutil.rmtree(prefix, ignore_errors=True)
         subprocess.run(["timeout", str(WINE_SECONDS), "wineboot", "-i"], env=ENV,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        # Everything wineboot started ends before the first program: COM's services of a new
+        # prefix are not there yet while they start.
+        subprocess.run(["timeout", str(WINE_SECONDS), "wineserver", "-w"], env=ENV,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
         os.makedirs(fonts, exist_ok=True)
         for font in FONTS:
@@ -161,12 +165,23 @@ class Desktop:
     def __init__(self):
         self.state = os.path.join(WORK, "fakecad-state.txt")
         self.cad_log = open(os.path.join(WORK, "fakecad.log"), "w")
-        self.cad = subprocess.Popen(
-            ["timeout", str(WINE_SECONDS), "wine", FAKECAD, "--drawing", windows_path(DRAWING),
-             "--state", windows_path(self.state), "--show"],
-            env=ENV, stdout=self.cad_log, stderr=subprocess.STDOUT, cwd=WORK)
-        self.cad_window = wait_for(lambda: windows_named("^AutoCAD 2024"), "the fake CAD's window",
-                                   seconds=60)[0]
+        # In a prefix just made, the first registration in the running object table may find
+        # COM's service still starting (RPC_S_SERVER_UNAVAILABLE): the server then ends, and
+        # is started again.
+        for attempt in range(3):
+            self.cad = subprocess.Popen(
+                ["timeout", str(WINE_SECONDS), "wine", FAKECAD, "--drawing",
+                 windows_path(DRAWING), "--state", windows_path(self.state), "--show"],
+                env=ENV, stdout=self.cad_log, stderr=subprocess.STDOUT, cwd=WORK)
+            found = wait_for(lambda: self.cad.poll() is not None or windows_named("^AutoCAD 2024"),
+                             "the fake CAD's window", seconds=60)
+            # Its window comes before the registration: alive a moment later, it is registered.
+            time.sleep(1.5)
+            if self.cad.poll() is None:
+                break
+            time.sleep(2.0)
+        check(self.cad.poll() is None, "the fake CAD ended with status %s" % self.cad.poll())
+        self.cad_window = found[0]
         # The settings file lives beside the executable: a copy in a folder of its own.
         self.bin = os.path.join(WORK, "bin")
         os.makedirs(self.bin)
