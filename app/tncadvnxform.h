@@ -108,6 +108,9 @@ public:
     // Where the running CAD is found and the desktop's windows that hold its main window.
     // Both must outlive the form. Without them the CAD never counts as running.
     void AttachCad(cadlink::CadServer& server, cadlink::WindowSystem& windows);
+    // The server and window system attached last (null before the first AttachCad).
+    [[nodiscard]] const cadlink::CadServer* AttachedServer() const { return m_cadServer; }
+    [[nodiscard]] const cadlink::WindowSystem* AttachedWindows() const { return m_windows; }
 
     // "取得": the user picks the table in the CAD; its lines and texts become the grid. Edits
     // that "更新" has not written yet are thrown away only when the user agrees.

@@ -1,6 +1,7 @@
 # The drawing window: the CAD's window for a DXF drawing session (view, pick, files). Only
-# with the DXF backend: on Windows without it the CAD's own window is the running CAD's.
-if(VERINOX_WITH_DXF)
+# where the desktop tool runs on the drawing session: on Windows the CAD's window is the running
+# CAD's.
+if(VERINOX_GUI_DRAWING_SESSION)
     target_sources(verinox_gui PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/drawingview.cpp
         ${CMAKE_CURRENT_LIST_DIR}/drawingwindow.cpp)

@@ -1,5 +1,8 @@
 // verinox: the desktop tool.
 
+#ifdef _WIN32
+#include "cadlink/com/comautomation.h"
+#endif
 #if VERINOX_WITH_DXF
 #include "gui/drawingwindow.h"
 #endif
@@ -51,6 +54,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+#ifdef _WIN32
+    // "取得" and "更新" call the running CAD from this thread: it enters a single-threaded
+    // apartment before any COM call (Qt's own OleInitialize then joins it) and leaves it last,
+    // after the windows and the application have let go of every COM object.
+    cadlink::com::ComApartment apartment;
+#endif
     QApplication application(argc, argv);
     QCommandLineParser parser;
     describe(application, parser);

@@ -34,10 +34,29 @@
 
 namespace gui {
 
+#ifdef _WIN32
+namespace {
+
+// The running CAD as the desktop tool looks for it: a machine where the CAD was never installed
+// (its ProgID unknown) has no CAD running, as one where it is not started.
+class RunningCad final : public cadlink::com::ComCadServer {
+public:
+    bool IsCadRunning() override {
+        try {
+            return ComCadServer::IsCadRunning();
+        } catch (const cadlink::CadError&) {
+            return false;
+        }
+    }
+};
+
+} // namespace
+#endif
+
 struct CadAttachment {
 #ifdef _WIN32
     // On Windows "取得" and "更新" talk to the running CAD, whose windows are the desktop's.
-    cadlink::com::ComCadServer running;
+    RunningCad running;
     cadlink::com::UserWindows desktop;
 #endif
 #if VERINOX_WITH_DXF
@@ -70,11 +89,14 @@ void reportUnopened(ToolWindows& windows, const QString& path, const QString& re
 } // namespace
 
 void InstallTranslations(QCoreApplication& application) {
-    auto* translator = new QTranslator(&application);
-    if (translator->load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    } else {
+    // Qt's installed translations, else the copy built into the program (Windows).
+    for (const QString& folder :
+         {QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(":/translations")}) {
+        auto* translator = new QTranslator(&application);
+        if (translator->load(QStringLiteral("qtbase_ja"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
         delete translator;
     }
 }
@@ -105,6 +127,23 @@ ToolWindows CreateToolWindows(const QString& settingsPath) {
     AttachDrawingSession(windows, nullptr);
 #endif
     return windows;
+}
+
+CadBackend AttachedBackend(const ToolWindows& windows) {
+    const cadlink::CadServer* server = windows.main->Form().AttachedServer();
+#ifdef _WIN32
+    if (server == &windows.cad->running &&
+        windows.main->Form().AttachedWindows() == &windows.cad->desktop) {
+        return CadBackend::RunningCad;
+    }
+#endif
+#if VERINOX_WITH_DXF
+    if (server == &windows.cad->session) {
+        return CadBackend::DrawingSession;
+    }
+#endif
+    (void)server;
+    return CadBackend::None;
 }
 
 #if VERINOX_WITH_DXF

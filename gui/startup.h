@@ -37,6 +37,16 @@ struct ToolWindows {
     TInputListForm* candidates = nullptr;
 };
 
+// What the main window's form plays the CAD with.
+enum class CadBackend {
+    None,           // nothing attached
+    RunningCad,     // the running CAD through COM automation, its windows on the desktop
+    DrawingSession, // the tool's own DXF drawing session
+};
+
+// The backend the main window's form is attached to now.
+[[nodiscard]] CadBackend AttachedBackend(const ToolWindows& windows);
+
 // Loads Qt's own Japanese texts (standard buttons, file dialogs), so that the interface is
 // Japanese throughout. Without them installed Qt's English stays.
 void InstallTranslations(QCoreApplication& application);

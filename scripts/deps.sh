@@ -14,6 +14,15 @@ TEST_PACKAGES=(python3 python3-ezdxf clang clang-format git xvfb xauth xdotool x
 # posix thread model, GoogleTest's sources to build with it, 64-bit Wine, and the locale
 # sources from which the tests generate the Japanese locale they run one test under.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 locales)
+# The Windows desktop tool: Qt for mingw (scripts/qt-mingw) needs the host's Qt tools (moc, rcc,
+# uic) and Japanese texts of the same version and xz for its archive; its end-to-end test under Wine a virtual
+# display driven through XTEST, the clipboard, screenshots, and the fonts the prefix gets
+# (IPA Gothic for Japanese, Wine's Tahoma for Latin text).
+WINDOWS_GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools qt6-translations-l10n xz-utils python3 xvfb xauth xdotool xclip
+                      openbox imagemagick fonts-ipafont-gothic fonts-wine)
+# Building that Qt from Debian's qt6-base source package, when no ready-made one is there.
+QT_SOURCE_PACKAGES=(dpkg-dev cmake ninja-build g++-mingw-w64-x86-64-posix qt6-base-dev
+                    qt6-base-dev-tools)
 
 # ensure_packages PKG...: installs those of PKG that are not installed (as root, or via sudo).
 ensure_packages() {

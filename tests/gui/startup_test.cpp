@@ -59,16 +59,38 @@ private slots:
         QVERIFY(tool.replace->CheckBox1()->isChecked());
     }
 
-    // Without a drawing "取得" finds no CAD, leaves the start grid as it was and says how to
-    // open one.
-    void acquireWithoutDrawingChangesNothing() {
+    // Each platform's desktop tool plays the CAD with one backend from start-up on: on Windows
+    // the running CAD through COM, even with the DXF backend in the build; elsewhere the
+    // drawing session, also once the drawing window is there.
+    void backendOfThisPlatform() {
+        gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+#ifdef _WIN32
+        QCOMPARE(gui::AttachedBackend(tool), gui::CadBackend::RunningCad);
+#else
+        QCOMPARE(gui::AttachedBackend(tool), gui::CadBackend::DrawingSession);
+#if VERINOX_WITH_DXF
+        gui::CreateDrawingWindow(tool);
+        QCOMPARE(gui::AttachedBackend(tool), gui::CadBackend::DrawingSession);
+        QVERIFY(gui::OpenDrawing(tool, drawingCopy()));
+        QCOMPARE(gui::AttachedBackend(tool), gui::CadBackend::DrawingSession);
+#endif
+#endif
+    }
+
+    // With no CAD to read from (no drawing open; on Windows no CAD running) "取得" leaves the
+    // start grid as it was and says what to do.
+    void acquireWithoutCadChangesNothing() {
         gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
         guitest::MessageBoxes boxes;
         boxes.Attach(*tool.main);
         tool.main->show();
         clickButton(*tool.main, "Button1");
         QCOMPARE(boxes.shown.size(), std::size_t{1});
+#ifdef _WIN32
+        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("CAD が起動していません")));
+#else
         QVERIFY(boxes.shown[0].text.contains(QStringLiteral("図面が開かれていません")));
+#endif
         QCOMPARE(tool.main->Form().StringGrid1.RowCount(), 5);
         QCOMPARE(tool.main->Form().StringGrid1.ColCount(), 5);
         QVERIFY(!tool.main->findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled());
@@ -113,10 +135,18 @@ private slots:
 
     // A drawing named on the command line that cannot be opened: a message box names the file
     // and says why in Japanese; the log has the same line.
+    // Without the drawing session (the Windows tool) every drawing is refused so.
     void missingOrBrokenDrawingIsReported() {
         gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
         guitest::MessageBoxes boxes;
         boxes.Attach(*tool.main);
+#if !VERINOX_WITH_DXF
+        QVERIFY(!gui::OpenDrawing(tool, drawingCopy()));
+        QCOMPARE(boxes.shown.size(), std::size_t{1});
+        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("table.dxf")));
+        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("DXF の図面を読めません")));
+        return;
+#endif
         QVERIFY(!gui::OpenDrawing(tool, m_dir.filePath(QStringLiteral("nothing.dxf"))));
         QVERIFY(tool.main->Memo1().toPlainText().contains(QStringLiteral("nothing.dxf")));
         QCOMPARE(boxes.shown.size(), std::size_t{1});
@@ -140,6 +170,9 @@ private slots:
     // The drawing given on the command line: "取得" fills the grid from it, "更新" writes an
     // edited cell into it, and the next "取得" reads the edit back.
     void acquireAndUpdateThroughTheButtons() {
+#if !VERINOX_WITH_DXF
+        QSKIP("needs the drawing session");
+#endif
         gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
         gui::MainWindow& w = *tool.main;
         w.show();
@@ -182,6 +215,9 @@ private slots:
 
     // The main window as a user sees it after "取得" on the example drawing.
     void screenshotOfTheExampleTable() {
+#if !VERINOX_WITH_DXF
+        QSKIP("needs the drawing session");
+#endif
         gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
         gui::MainWindow& w = *tool.main;
         w.show();

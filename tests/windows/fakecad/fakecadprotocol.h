@@ -9,6 +9,7 @@
 //       library, then exits.
 //   fakecadserver.exe --drawing FILE.dxf --state OUT.txt --ready EVENT [--pick all|none]
 //                     [--drop HANDLE]... [--fail OP[@N][=HRESULT|=exit]]... [--hang-copydata]
+//                     [--show]
 //       Registers as above, loads the LINE, LWPOLYLINE, TEXT and CIRCLE entities of the DXF
 //       drawing (ids are their handles) but those dropped, registers its application object in the
 //       running object table, opens its main window and sets the named event. PickOnScreen leaves
@@ -16,7 +17,8 @@
 //       --fail makes the Nth call (every call without @N) of the operation OP (named as in the
 //       ENTER lines of fakecadserver.cpp, e.g. "CadText.TextValue.put") return HRESULT (default
 //       0x80004005) or end the process at once ("exit"). --hang-copydata makes the window (which
-//       has a thread of its own) sleep 15 s on every WM_COPYDATA. WM_CLOSE to the window ends it:
+//       has a thread of its own) sleep 15 s on every WM_COPYDATA. --show shows the window, as a
+//       user sees the CAD's (otherwise it stays hidden). WM_CLOSE to the window ends it:
 //       the object is revoked, the server waits for its clients to let go and writes OUT.txt
 //       (format below).
 //

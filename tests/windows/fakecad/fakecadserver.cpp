@@ -58,6 +58,7 @@ struct State {
     std::wstring filter;
     bool pickAll = true;
     bool hangCopyData = false;
+    bool showWindow = false;
     HWND window = nullptr;
     long liveObjects = 0;
     // Set while the window hangs in a WM_COPYDATA (on its own thread); the calls that arrive
@@ -710,6 +711,8 @@ int run(const std::vector<std::wstring>& args) {
             dropped.push_back(std::stoll(args[++i], nullptr, 16));
         } else if (a == L"--hang-copydata") {
             g.hangCopyData = true;
+        } else if (a == L"--show") {
+            g.showWindow = true;
         } else {
             std::fprintf(stderr, "fakecadserver: bad argument %s\n", utf8(a).c_str());
             return 2;
@@ -746,6 +749,9 @@ int run(const std::vector<std::wstring>& args) {
         const std::wstring title = L"AutoCAD 2024 - [" + g.drawing.name + L"]";
         g.window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 640,
                                    480, nullptr, nullptr, wc.hInstance, nullptr);
+        if (g.showWindow) {
+            ShowWindow(g.window, SW_SHOWNORMAL);
+        }
         SetEvent(created);
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
