@@ -84,9 +84,14 @@ TYPED_TEST_P(AutomationContract, APickHoldsThePickedEntitiesAsTheirClasses) {
     const auto poly = cadlink::AsPoly(this->Doc()->ObjectById(this->m_backend.poly));
     EXPECT_EQ(poly->Vertices(), (std::vector<double>{0, 0, 60, 0, 60, -30, 0, -30}));
     EXPECT_TRUE(poly->IsClosed());
-    // Viewed as a class it is not, an entity fails.
-    EXPECT_THROW((void)cadlink::AsText(this->Doc()->ObjectById(this->m_backend.line)),
-                 cadlink::CadError);
+    // Viewed as a class it is not, an entity fails: at the cast, or (COM, which asks for the
+    // interface on first use) when used.
+    EXPECT_THROW(
+        {
+            const auto notAText = cadlink::AsText(this->Doc()->ObjectById(this->m_backend.line));
+            (void)notAText->TextValue();
+        },
+        cadlink::CadError);
 
     set->ClearMembers();
     EXPECT_EQ(set->MemberCount(), 0);
