@@ -16,26 +16,34 @@ constexpr std::uint32_t rgb(int r, int g, int b) {
 constexpr std::uint32_t kWhite = rgb(255, 255, 255);
 constexpr std::uint32_t kBlack = rgb(0, 0, 0);
 
-// One channel as the toolkits round it: through 16 bits, then down to 8.
-int channel(double value) {
-    const auto wide = static_cast<int>(std::lround(value * 65535.0));
-    return wide >> 8;
+// Rounds a non-negative number as the toolkits do, in single precision.
+int roundHalfUp(float value) {
+    return static_cast<int>(value + 0.5f);
+}
+
+// One channel: to 16 bits, then to the nearest of 8 bits.
+int channel(float value) {
+    const int wide = roundHalfUp(value * 65535.0f);
+    return (wide + 128) / 257;
 }
 
 // Hue in degrees, saturation and value in 0..1.
 std::uint32_t fromHsv(double hueDegrees, double saturation, double value) {
-    // The components are held as the toolkits hold them (hundredths of a degree, 16-bit
-    // fractions), so that the palette matches theirs to the last bit.
-    const long hue = std::lround(hueDegrees * 100.0);
-    const double h = hue == 36000 ? 0.0 : static_cast<double>(hue) / 6000.0;
-    const double s = static_cast<double>(std::lround(saturation * 65535.0)) / 65535.0;
-    const double v = static_cast<double>(std::lround(value * 65535.0)) / 65535.0;
+    // The components are held and converted as the toolkits hold them (hundredths of a
+    // degree and 16-bit fractions, in single precision), so that the palette matches theirs
+    // to the last bit.
+    const int hue = roundHalfUp(static_cast<float>(hueDegrees / 360.0) * 36000.0f);
+    const float h = hue == 36000 ? 0.0f : static_cast<float>(hue) / 6000.0f;
+    const float s =
+        static_cast<float>(roundHalfUp(static_cast<float>(saturation) * 65535.0f)) / 65535.0f;
+    const float v =
+        static_cast<float>(roundHalfUp(static_cast<float>(value) * 65535.0f)) / 65535.0f;
     const int sector = static_cast<int>(h);
-    const double f = h - sector;
-    const double p = v * (1.0 - s);
-    const double q = v * (1.0 - s * f);
-    const double t = v * (1.0 - s * (1.0 - f));
-    double r = v, g = t, b = p;
+    const float f = h - static_cast<float>(sector);
+    const float p = v * (1.0f - s);
+    const float q = v * (1.0f - s * f);
+    const float t = v * (1.0f - s * (1.0f - f));
+    float r = v, g = t, b = p;
     switch (sector) {
     case 1:
         r = q, g = v, b = p;
