@@ -190,30 +190,30 @@ TEST(DisplayList, DrawsEachKindByTheDrawingsRules) {
         {"attribute",
          "0\nINSERT\n66\n1\n2\nNONE\n10\n0\n20\n0\n"
          "0\nATTRIB\n8\nRED\n10\n50\n20\n50\n40\n2\n1\nAB\n2\nTAG\n70\n0\n0\nSEQEND\n",
-         "T1 'AB' (50,49.5)-(51,52)"},
+         "T1 'AB' (50,49.5)-(52,52)"},
         // Texts: the %% codes, anchoring by alignment, width factor, rotation, mirroring.
         {"percent codes", "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n%%d%%P%%c%%%\n",
          "T7 '\xC2\xB0\xC2\xB1\xE2\x8C\x80%' (0,-0.25)-(2,1)"},
-        {"left", "0\nTEXT\n10\n10\n20\n20\n40\n2\n1\nAB\n", "T7 'AB' (10,19.5)-(11,22)"},
+        {"left", "0\nTEXT\n10\n10\n20\n20\n40\n2\n1\nAB\n", "T7 'AB' (10,19.5)-(12,22)"},
         {"centred", "0\nTEXT\n10\n0\n20\n0\n11\n50\n21\n50\n40\n2\n72\n1\n1\nAB\n",
-         "T7 'AB' (49.5,49.5)-(50.5,52)"},
+         "T7 'AB' (49,49.5)-(51,52)"},
         {"right", "0\nTEXT\n10\n0\n20\n0\n11\n50\n21\n50\n40\n2\n72\n2\n1\nAB\n",
-         "T7 'AB' (49,49.5)-(50,52)"},
+         "T7 'AB' (48,49.5)-(50,52)"},
         {"middle", "0\nTEXT\n10\n0\n20\n0\n11\n50\n21\n50\n40\n2\n72\n4\n1\nAB\n",
-         "T7 'AB' (49.5,48.5)-(50.5,51)"},
+         "T7 'AB' (49,48.5)-(51,51)"},
         {"top left", "0\nTEXT\n10\n0\n20\n0\n11\n10\n21\n10\n40\n2\n73\n3\n1\nAB\n",
-         "T7 'AB' (10,7.5)-(11,10)"},
+         "T7 'AB' (10,7.5)-(12,10)"},
         {"width factor", "0\nTEXT\n10\n0\n20\n0\n40\n2\n41\n2\n1\nAB\n",
-         "T7 'AB' x200 (0,-0.5)-(2,2)"},
-        {"rotated", "0\nTEXT\n10\n0\n20\n0\n40\n2\n50\n90\n1\nAB\n", "T7 'AB' (-2,0)-(0.5,1)"},
-        {"mirrored", "0\nTEXT\n10\n0\n20\n0\n40\n2\n71\n2\n1\nAB\n", "T7 'AB' (-1,-0.5)-(0,2)"},
+         "T7 'AB' x200 (0,-0.5)-(4,2)"},
+        {"rotated", "0\nTEXT\n10\n0\n20\n0\n40\n2\n50\n90\n1\nAB\n", "T7 'AB' (-2,0)-(0.5,2)"},
+        {"mirrored", "0\nTEXT\n10\n0\n20\n0\n40\n2\n71\n2\n1\nAB\n", "T7 'AB' (-2,-0.5)-(0,2)"},
         {"fit", "0\nTEXT\n10\n0\n20\n0\n11\n10\n21\n0\n40\n2\n72\n5\n1\nAB\n",
-         "T7 'AB' x1000 (0,-0.5)-(10,2)"},
+         "T7 'AB' x500 (0,-0.5)-(10,2)"},
         {"aligned", "0\nTEXT\n10\n0\n20\n0\n11\n10\n21\n0\n40\n2\n72\n3\n1\nAB\n",
-         "T7 'AB' (0,-5)-(10,20)"},
+         "T7 'AB' (0,-2.5)-(10,10)"},
         {"empty text", "0\nTEXT\n10\n0\n20\n0\n40\n2\n1\n\n", ""},
         {"multi-line text", "0\nMTEXT\n10\n0\n20\n10\n40\n3\n71\n1\n1\nA\\PBC\n",
-         "T7 'A' (0,6.25)-(0.75,10) T7 'BC' (0,1.25)-(1.5,5)"},
+         "T7 'A' (0,6.25)-(1.5,10) T7 'BC' (0,1.25)-(3,5)"},
     };
     for (const DisplayCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +244,52 @@ TEST(DisplayList, KeepsFileOrderIdsAndExtentsAndSkipsWhatDrawsNothing) {
     EXPECT_EQ(list.extents(), Box::spanning({-5, 0}, {2, 8}));
     EXPECT_EQ(list.skippedCount(), 0u);
     EXPECT_FALSE(DisplayList().extents().valid);
+}
+
+// Picking tests what is drawn: a text anywhere on its box, a curve by its segments.
+class DisplayListPick : public ::testing::Test {
+protected:
+    Document m_document =
+        drawingOf("0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nABCD\n" + // 0: (0,-0.25)-(2,1)
+                  line("", 0, 5, 10, 5) +                     // 1
+                  line("", 0, 5, 10, 5) +                     // 2: on 1
+                  "0\nCIRCLE\n10\n20\n20\n0\n40\n2\n");       // 3
+    DisplayList m_list{m_document, fakeMetrics()};
+};
+
+TEST_F(DisplayListPick, NearestEntityWithinTheTolerance) {
+    EXPECT_EQ(m_list.entityAt({1.5, 0.5}, 0.1), std::optional<EntityId>(0));  // on the box
+    EXPECT_EQ(m_list.entityAt({2.05, 0.5}, 0.1), std::optional<EntityId>(0)); // near its edge
+    EXPECT_EQ(m_list.entityAt({5, 5.05}, 0.1), std::optional<EntityId>(2));   // the later of two
+    EXPECT_EQ(m_list.entityAt({5, 5.05}, 0.1, [](EntityId id) { return id == 1; }),
+              std::optional<EntityId>(1));
+    EXPECT_EQ(m_list.entityAt({22, 0}, 0.1), std::optional<EntityId>(3));
+    EXPECT_FALSE(m_list.entityAt({20, 0}, 0.1).has_value()); // inside a circle is not on it
+    EXPECT_FALSE(m_list.entityAt({5, 3}, 0.1).has_value());
+}
+
+TEST_F(DisplayListPick, WindowAndCrossingByWhatIsDrawn) {
+    const struct {
+        Box rect;
+        std::vector<EntityId> window, crossing;
+    } cases[] = {
+        {Box::spanning({-1, -1}, {3, 2}), {0}, {0}},
+        {Box::spanning({1, -1}, {-1, 2}), {}, {0}},     // half the text
+        {Box::spanning({0.5, 0}, {0.6, 0.1}), {}, {0}}, // inside the text's box
+        {Box::spanning({-1, 4}, {11, 6}), {1, 2}, {1, 2}},
+        {Box::spanning({5, 4}, {6, 6}), {}, {1, 2}},
+        {Box::spanning({19, -1}, {21, 1}), {}, {}}, // inside the circle only
+        {Box::spanning({17, -3}, {23, 3}), {3}, {3}},
+        {Box::spanning({21.5, -1}, {23, 1}), {}, {3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rect);
+        EXPECT_EQ(m_list.entitiesIn(c.rect, false), c.window);
+        EXPECT_EQ(m_list.entitiesIn(c.rect, true), c.crossing);
+    }
+    EXPECT_EQ(m_list.entitiesIn(Box::spanning({-1, -3}, {30, 30}), false,
+                                [](EntityId id) { return id != 2; }),
+              (std::vector<EntityId>{0, 1, 3}));
 }
 
 TEST(TextCodes, ReplacesTheSpecials) {
