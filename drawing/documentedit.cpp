@@ -170,6 +170,7 @@ void Document::setTextValue(EntityId id, std::u16string_view value) {
         splices.push_back({at, at, std::move(inserted)});
     }
     replaceBytes(id, applySplices(bytes, std::move(splices)));
+    edited();
 }
 
 void Document::setInsertionPoint(EntityId id, const Point3& point) {
@@ -226,6 +227,7 @@ void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
         }
     }
     replaceBytes(id, applySplices(bytes, std::move(splices)));
+    edited();
 }
 
 void Document::erase(EntityId id) {
@@ -233,6 +235,13 @@ void Document::erase(EntityId id) {
     record.erased = true;
     m_modified = true;
     ++m_revision;
+    edited();
+}
+
+void Document::edited() const {
+    if (m_onEdited) {
+        m_onEdited();
+    }
 }
 
 std::int64_t Document::takeFreshHandle() {
@@ -342,6 +351,7 @@ EntityId Document::duplicate(EntityId id) {
         m_handles->insert(newHandles[i], i == 0 && copyHandle != 0 ? copyId : 0xFFFFFFFFu,
                           source.line);
     }
+    edited();
     return copyId;
 }
 
