@@ -68,7 +68,8 @@ public:
     entityAt(QPointF widgetPoint, const Offered& offered, double tolerance = 4.0) const;
     // The offered entities, in file order, lying entirely inside drawingRect (window) or
     // inside or touching it (crossing). Texts count by their boxes, curves by their drawn
-    // segments; an entity with nothing drawn is never selected.
+    // segments; an entity with nothing drawn is never selected. (The command line's pick
+    // tests a text by its point: see drawing::pick.)
     [[nodiscard]] std::vector<drawing::EntityId>
     entitiesIn(const QRectF& drawingRect, bool crossing, const Offered& offered) const;
 

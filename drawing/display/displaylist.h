@@ -94,7 +94,9 @@ public:
     [[nodiscard]] std::optional<EntityId> entityAt(Point p, double tolerance,
                                                    const Offered& offered = {}) const;
     // The offered entities, in file order, lying entirely inside rect (a window) or inside or
-    // touching it (crossing). Texts count by their boxes, curves by their drawn segments.
+    // touching it (crossing). Texts count by their boxes, curves by their drawn segments: the
+    // pick of the drawing window, where the user sees what is drawn. The command line's pick
+    // (drawing::pick) tests a text by its point instead, so that it needs no font; see there.
     [[nodiscard]] std::vector<EntityId> entitiesIn(const Box& rect, bool crossing,
                                                    const Offered& offered = {}) const;
 
