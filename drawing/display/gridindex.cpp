@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace drawing::display {
 
@@ -12,14 +13,16 @@ constexpr long kMostCellsPerBox = 64;
 
 } // namespace
 
+int GridIndex::columnOf(double x) const {
+    return std::clamp(static_cast<int>((x - m_area.x0) / m_cellWidth), 0, m_columns - 1);
+}
+
+int GridIndex::rowOf(double y) const {
+    return std::clamp(static_cast<int>((y - m_area.y0) / m_cellHeight), 0, m_rows - 1);
+}
+
 GridIndex::CellRange GridIndex::cellsOf(const Box& b) const {
-    const auto column = [&](double x) {
-        return std::clamp(static_cast<int>((x - m_area.x0) / m_cellWidth), 0, m_columns - 1);
-    };
-    const auto row = [&](double y) {
-        return std::clamp(static_cast<int>((y - m_area.y0) / m_cellHeight), 0, m_rows - 1);
-    };
-    return {column(b.x0), column(b.x1), row(b.y0), row(b.y1)};
+    return {columnOf(b.x0), columnOf(b.x1), rowOf(b.y0), rowOf(b.y1)};
 }
 
 void GridIndex::build(std::vector<Box> boxes) {
@@ -65,6 +68,12 @@ std::vector<std::uint32_t> GridIndex::meeting(const Box& area) const {
     if (m_boxes.empty() || !area.valid || !area.meets(m_area)) {
         return found;
     }
+    if (area.contains(m_area)) {
+        // Everything, as at the extents of a drawing: no cell needs a look.
+        found.resize(m_boxes.size());
+        std::iota(found.begin(), found.end(), 0u);
+        return found;
+    }
     for (const std::uint32_t i : m_large) {
         if (area.meets(m_boxes[i])) {
             found.push_back(i);
@@ -81,8 +90,8 @@ std::vector<std::uint32_t> GridIndex::meeting(const Box& area) const {
                 }
                 // A box in several cells of the area counts in the first of them only, which
                 // spares the query a record of what it has seen.
-                const CellRange r = cellsOf(m_boxes[i]);
-                if (c == std::max(q.c0, r.c0) && row == std::max(q.r0, r.r0)) {
+                const Box& b = m_boxes[i];
+                if (c == std::max(q.c0, columnOf(b.x0)) && row == std::max(q.r0, rowOf(b.y0))) {
                     found.push_back(i);
                 }
             }

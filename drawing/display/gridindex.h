@@ -24,6 +24,8 @@ private:
         int c0, c1, r0, r1;
     };
     CellRange cellsOf(const Box& box) const;
+    int columnOf(double x) const;
+    int rowOf(double y) const;
 
     std::vector<Box> m_boxes;
     // The grid covers the boxes' extents: m_cells[row * m_columns + column] lists the boxes

@@ -31,6 +31,8 @@ TEST(GridIndex, FindsWhatAScanOfEveryBoxFinds) {
         }
         ASSERT_EQ(index.meeting(area), expected) << area;
     }
+    // An area holding everything takes every box without looking at cells.
+    EXPECT_EQ(index.meeting(Box::spanning({-1, -1}, {5000, 5000})).size(), boxes.size());
     EXPECT_TRUE(GridIndex().meeting(Box::spanning({0, 0}, {1, 1})).empty());
 }
 
