@@ -217,6 +217,8 @@ private:
     bool m_modified = false;
     std::uint64_t m_revision = 0;
     std::function<void()> m_onEdited;
+    // Set while duplicate() builds a copy: its bytes are in before the copy is in place.
+    bool m_copying = false;
 };
 
 template <class Visit>

@@ -142,6 +142,10 @@ void Document::replaceBytes(EntityId id, std::string bytes) {
     }
     m_modified = true;
     ++m_revision;
+    // Every edit but a copy ends here (or in erase); a copy tells once it is in place.
+    if (!m_copying) {
+        edited();
+    }
 }
 
 void Document::setTextValue(EntityId id, std::u16string_view value) {
@@ -170,7 +174,6 @@ void Document::setTextValue(EntityId id, std::u16string_view value) {
         splices.push_back({at, at, std::move(inserted)});
     }
     replaceBytes(id, applySplices(bytes, std::move(splices)));
-    edited();
 }
 
 void Document::setInsertionPoint(EntityId id, const Point3& point) {
@@ -227,7 +230,6 @@ void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
         }
     }
     replaceBytes(id, applySplices(bytes, std::move(splices)));
-    edited();
 }
 
 void Document::erase(EntityId id) {
@@ -261,6 +263,14 @@ std::int64_t Document::takeFreshHandle() {
 }
 
 EntityId Document::duplicate(EntityId id) {
+    // The listener hears of the copy once it is in place among the model space's entities.
+    struct Copying {
+        bool& flag;
+        explicit Copying(bool& f) : flag(f) { flag = true; }
+        ~Copying() { flag = false; }
+        Copying(const Copying&) = delete;
+        Copying& operator=(const Copying&) = delete;
+    } copying(m_copying);
     const EntityView view = entity(id);
     const std::string_view bytes = view.bytes();
     const std::int64_t sourceHandle = view.handle();
