@@ -136,7 +136,7 @@ public:
     // enabled when the grid has rows or columns to freeze.
     void CloseAcquisition();
 
-    // --- grid editing (begin) ---------------------------------------------------------------
+    // --- grid editing -----------------------------------------------------------------------
     // Navigation, selection and status; undo; clipboard and block edits; candidate list;
     // find and replace. Defined in tncadvnxform_edit.cpp.
     //
@@ -215,8 +215,8 @@ public:
     void N21Click();
     // The replace dialog's state between uses.
     TnTextTikanFormState nTextTikanForm;
-    // --- grid editing (end) -----------------------------------------------------------------
 
+    // --- shared ----------------------------------------------------------------------------
     [[nodiscard]] FormHost& Host() { return m_host; }
     // Appends one line to the log.
     void Log(std::u16string_view line);

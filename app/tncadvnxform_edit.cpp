@@ -30,10 +30,6 @@ constexpr int kGridTop = 41;
 constexpr int kPopupOffsetX = 40;
 constexpr int kPopupGapY = 20;
 
-bool isDataCell(const grid::StringGrid& grid, grid::CellPos p) {
-    return grid.IsValid(p.col, p.row) && p.col >= grid.FixedCols() && p.row >= grid.FixedRows();
-}
-
 } // namespace
 
 void TncadVNXForm::wireGridEvents() {
@@ -109,7 +105,7 @@ void TncadVNXForm::StringGrid1EnterKey() {
 }
 
 void TncadVNXForm::StringGrid1MouseDown(MouseButton button, grid::CellPos cell) {
-    if (button != MouseButton::Left || !isDataCell(StringGrid1, cell)) {
+    if (button != MouseButton::Left || !StringGrid1.IsDataCell(cell)) {
         return;
     }
     startCol = cell.col;

@@ -89,6 +89,14 @@ public:
     virtual void SetAlignPoint(const Point3& p) = 0;
 };
 
+// A text whose content carries formatting that a new value may lose (a multi-line text of
+// the drawing backend). Texts without such formatting do not implement it.
+class CadFormattedText : public virtual CadEntity {
+public:
+    // Whether setting `value` would drop formatting codes of the current content.
+    virtual bool DropsFormatting(const std::u16string& value) = 0;
+};
+
 class CadLine : public virtual CadEntity {
 public:
     virtual Point3 StartPoint() = 0;

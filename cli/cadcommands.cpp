@@ -3,10 +3,10 @@
 #include "app/tncadvnxform.h"
 #include "cadlink/com/comautomation.h"
 #include "cadlink/com/userwindows.h"
+#include "cadlink/utf8.h"
 #include "cli/command.h"
 #include "cli/tablecommands.h"
 #include "cli/tableoutput.h"
-#include "cli/utf8.h"
 
 #include <algorithm>
 #include <ostream>
@@ -68,7 +68,7 @@ class CadSession {
 public:
     CadSession(const CadOptions& options, std::ostream& err) : host(err), form(host) {
         form.AttachCad(m_server, m_windows);
-        form.Edit1Text = utf16FromUtf8(options.tolerance);
+        form.Edit1Text = cadlink::utf16FromUtf8(options.tolerance);
     }
 
     // Throws UsageError when no CAD is running (or none is known on this machine).

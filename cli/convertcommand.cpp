@@ -1,7 +1,7 @@
 #include "cli/convertcommand.h"
 
+#include "cadlink/utf8.h"
 #include "cli/command.h"
-#include "cli/utf8.h"
 #include "zenHanUtil/zenhanutil.h"
 
 #include <istream>
@@ -50,15 +50,15 @@ int runConvert(const std::vector<std::string>& args, std::istream& in, std::ostr
 
     std::u16string text;
     try {
-        text = utf16FromUtf8(input);
-    } catch (const InvalidUtf8& e) {
+        text = cadlink::utf16FromUtf8(input);
+    } catch (const cadlink::InvalidUtf8& e) {
         err << "verinox-cli convert: " << e.what() << '\n';
         return kExitUsage;
     }
 
     zenHanUtil::convert(*conversion, text);
 
-    const std::string result = utf8FromUtf16(text);
+    const std::string result = cadlink::utf8FromUtf16(text);
     out.write(result.data(), static_cast<std::streamsize>(result.size()));
     out.flush();
     if (!out) {

@@ -4,9 +4,9 @@
 #include "app/tncadvnxform.h"
 #include "cadlink/dxf/drawingsession.h"
 #include "cadlink/dxf/sessionwindows.h"
+#include "cadlink/utf8.h"
 #include "cli/command.h"
 #include "cli/tableoutput.h"
-#include "cli/utf8.h"
 #include "drawing/dxferror.h"
 #ifdef _WIN32
 #include "cli/cadcommands.h"
@@ -34,6 +34,7 @@ struct TableOptions {
     drawing::PickRect rect{{}, {}};
     std::string tolerance = "0.1";
     bool json = false;
+    bool mtext = false;
 };
 
 double parseNumber(std::string_view text, std::string_view what) {
@@ -82,6 +83,8 @@ TableOptions parseOptions(const std::vector<std::string>& args, bool apply) {
             options.rect = parseRect(value(), a);
         } else if (a == "--tolerance") {
             options.tolerance = value();
+        } else if (a == "--mtext") {
+            options.mtext = true;
         } else if (a == "--json" && !apply) {
             options.json = true;
         } else if (a == "-o" && apply) {
@@ -117,8 +120,9 @@ public:
         // save replaces the file by rename, which leaves the mapped bytes alone.
         session.Open(options.drawing, drawing::FileAccess::Map);
         session.SetPickProvider(&m_pick);
+        session.SetMTextCells(options.mtext);
         form.AttachCad(session, m_windows);
-        form.Edit1Text = utf16FromUtf8(options.tolerance);
+        form.Edit1Text = cadlink::utf16FromUtf8(options.tolerance);
         form.Button1Click();
     }
 
@@ -176,7 +180,7 @@ int runExtract(const std::vector<std::string>& args, [[maybe_unused]] std::istre
         if (options.json) {
             writeJson(acquisition.form, acquisition.form.Caption, out);
         } else {
-            writeTsv(acquisition.form.StringGrid1, out);
+            writeTsv(acquisition.form.StringGrid1, out, options.mtext);
         }
         return out ? kExitOk : kExitFailure;
     });
@@ -198,7 +202,7 @@ int runApply(const std::vector<std::string>& args, [[maybe_unused]] std::istream
         const std::u16string edits = readEdits(options.edits);
         Acquisition acquisition(options, err);
         app::TncadVNXForm& form = acquisition.form;
-        pasteAndUpdate(form, acquisition.host, edits, out);
+        pasteAndUpdate(form, acquisition.host, edits, out, options.mtext);
         if (options.output) {
             acquisition.session.SaveAs(*options.output);
         } else if (acquisition.session.Document().isModified()) {

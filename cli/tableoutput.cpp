@@ -1,6 +1,8 @@
 #include "cli/tableoutput.h"
 
-#include "cli/utf8.h"
+#include "cadlink/utf8.h"
+#include "edit/blockedit.h"
+#include "edit/clipboardtext.h"
 
 #include <charconv>
 #include <cstdio>
@@ -12,14 +14,14 @@ namespace cli {
 
 CliHost::CliHost(std::ostream& err) {
     onMessage = [&err](const std::u16string& text) {
-        err << "verinox-cli: " << utf8FromUtf16(text) << '\n';
+        err << "verinox-cli: " << cadlink::utf8FromUtf16(text) << '\n';
     };
 }
 
 namespace {
 
 std::string jsonString(std::u16string_view text) {
-    const std::string utf8 = utf8FromUtf16(text);
+    const std::string utf8 = cadlink::utf8FromUtf16(text);
     std::string out = "\"";
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
@@ -80,15 +82,24 @@ void writeJson(const app::TncadVNXForm& form, const std::u16string& drawingName,
     out << "]}\n";
 }
 
-void writeTsv(const grid::StringGrid& g, std::ostream& out) {
+void writeTsv(const grid::StringGrid& g, std::ostream& out, bool quoteCells) {
     std::u16string text;
     for (int r = 1; r < g.RowCount(); ++r) {
         for (int c = 1; c < g.ColCount(); ++c) {
-            text += g.Cells(c, r);
+            const std::u16string& cell = g.Cells(c, r);
+            if (quoteCells && cell.find_first_of(u"\r\n\t\"") != std::u16string::npos) {
+                text += u'"';
+                for (const char16_t ch : cell) {
+                    text.append(ch == u'"' ? 2 : 1, ch);
+                }
+                text += u'"';
+            } else {
+                text += cell;
+            }
             text += c + 1 < g.ColCount() ? u"\t" : u"\r\n";
         }
     }
-    out << utf8FromUtf16(text);
+    out << cadlink::utf8FromUtf16(text);
 }
 
 std::u16string readEdits(const std::string& path) {
@@ -103,8 +114,8 @@ std::u16string readEdits(const std::string& path) {
     }
     std::u16string text;
     try {
-        text = utf16FromUtf8(bytes.str());
-    } catch (const InvalidUtf8& e) {
+        text = cadlink::utf16FromUtf8(bytes.str());
+    } catch (const cadlink::InvalidUtf8& e) {
         throw UsageError(path + ": not valid UTF-8 at byte offset " +
                          std::to_string(e.byteOffset()));
     }
@@ -125,15 +136,20 @@ bool wantsHelp(const std::vector<std::string>& args) {
 }
 
 void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, const std::u16string& edits,
-                    std::ostream& out) {
-    host.clipboard = edits;
+                    std::ostream& out, bool spreadsheet) {
     form.StringGrid1.SetSelection({1, 1, 1, 1});
-    form.PasteSelection(form.StringGrid1, form.StringGrid2);
+    if (spreadsheet) {
+        edit::PasteBlock(form.StringGrid1, edit::SpreadsheetRows(edits),
+                         form.StringGrid1.Selection());
+    } else {
+        host.clipboard = edits;
+        form.PasteSelection(form.StringGrid1, form.StringGrid2);
+    }
 
     form.Memo1.Clear();
     form.Button2Click();
     for (const auto& line : form.Memo1.Lines()) {
-        out << utf8FromUtf16(line) << '\n';
+        out << cadlink::utf8FromUtf16(line) << '\n';
     }
 }
 

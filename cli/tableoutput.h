@@ -29,16 +29,20 @@ public:
 // One object with the drawing's name, the log, the boundaries, the grid size and every data
 // cell's text and id.
 void writeJson(const app::TncadVNXForm& form, const std::u16string& drawingName, std::ostream& out);
-// The data cells as clipboard text: TAB between cells, CR LF after every row.
-void writeTsv(const grid::StringGrid& g, std::ostream& out);
+// The data cells as clipboard text: TAB between cells, CR LF after every row. With
+// `quoteCells`, a cell holding a line break, a TAB or a double quote goes out in double quotes
+// with its quotes doubled, as spreadsheets write it.
+void writeTsv(const grid::StringGrid& g, std::ostream& out, bool quoteCells = false);
 // The edits file as UTF-16, a leading byte order mark dropped; throws UsageError when it can't
 // be read or is not UTF-8.
 [[nodiscard]] std::u16string readEdits(const std::string& path);
 [[nodiscard]] bool wantsHelp(const std::vector<std::string>& args);
 
 // "更新" of `edits` on a form that has acquired its table: the edits land as a paste with the
-// first data cell selected, then the update runs and its log lines go to `out`.
+// first data cell selected, then the update runs and its log lines go to `out`. With
+// `spreadsheet`, the edits are read as spreadsheets write tab-separated text (quoted cells may
+// hold line breaks) instead of by the paste's split rule.
 void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, const std::u16string& edits,
-                    std::ostream& out);
+                    std::ostream& out, bool spreadsheet = false);
 
 } // namespace cli

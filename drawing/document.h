@@ -107,8 +107,13 @@ public:
     // Sets a TEXT's value (group 1), encoded in the drawing's encoding. Throws
     // std::logic_error when the entity is not a TEXT.
     void setTextValue(EntityId id, std::u16string_view value);
+    // Sets an MTEXT's content (groups 3 and 1) to raw, formatting codes and all, encoded in
+    // the drawing's encoding: chunks of 250 characters in groups 3, the rest in group 1, in
+    // place of the old ones. Throws std::logic_error when the entity is not an MTEXT.
+    void setMTextValue(EntityId id, std::u16string_view raw);
     // Moves a TEXT so that its insertion point (10/20/30) becomes point; its alignment
-    // point (11/21/31), when present, moves by the same offset.
+    // point (11/21/31), when present, moves by the same offset. An MTEXT moves its insertion
+    // point alone (its group 11 is a direction).
     void setInsertionPoint(EntityId id, const Point3& point);
     // Moves a TEXT so that its alignment point becomes point (as read by
     // TextView::alignmentPoint); the insertion point moves by the same offset.

@@ -176,6 +176,76 @@ void Document::setTextValue(EntityId id, std::u16string_view value) {
     replaceBytes(id, applySplices(bytes, std::move(splices)));
 }
 
+void Document::setMTextValue(EntityId id, std::u16string_view raw) {
+    const EntityView view = entity(id);
+    if (view.typeName() != "MTEXT") {
+        throw std::logic_error("entity " + std::to_string(id) + " is a " +
+                               std::string(view.typeName()) + ", not an MTEXT");
+    }
+    std::vector<Pair> old;
+    std::optional<Pair> value;
+    view.forEachPair([&](const Pair& pair) {
+        if (pair.code == 3) {
+            old.push_back(pair);
+        } else if (pair.code == 1 && !value) {
+            value = pair;
+        }
+        return true;
+    });
+    PairReader reader(view.bytes(), m_name, view.firstLine());
+    Pair typePair;
+    reader.next(typePair);
+    // The new pairs take the style of the old value pair (or of the type pair without one).
+    const Pair& like = value ? *value : typePair;
+    auto pairText = [&](int code, std::u16string_view chunk) {
+        std::string text = codeLineLike(like, code);
+        text += m_codec.encode(chunk);
+        text += lineEndOf(like);
+        return text;
+    };
+    // DXF holds at most 250 characters in each group 3 before the last part in group 1; a
+    // chunk never ends inside a surrogate pair, and each is encoded alone so that no escape
+    // the encoding writes is cut in two.
+    constexpr std::size_t kChunk = 250;
+    std::string text;
+    std::size_t at = 0;
+    while (raw.size() - at > kChunk) {
+        std::size_t length = kChunk;
+        if (raw[at + length - 1] >= 0xD800 && raw[at + length - 1] <= 0xDBFF) {
+            --length;
+        }
+        text += pairText(3, raw.substr(at, length));
+        at += length;
+    }
+    text += pairText(1, raw.substr(at));
+
+    const std::string_view bytes = view.bytes();
+    std::vector<Splice> splices;
+    for (const Pair& pair : old) {
+        splices.push_back({offsetIn(bytes, pair.begin), offsetIn(bytes, pair.end), {}});
+    }
+    if (value) {
+        splices.push_back({offsetIn(bytes, value->begin), offsetIn(bytes, value->end), {}});
+    }
+    // The new pairs stand where the content began: the first group 3, else group 1, else
+    // right after the type pair.
+    const char* first = !old.empty() ? old.front().begin : value ? value->begin : typePair.end;
+    const bool replacesFirst = !old.empty() || value;
+    Splice* target = nullptr;
+    for (Splice& splice : splices) {
+        if (bytes.data() + splice.begin == first) {
+            target = &splice;
+        }
+    }
+    if (replacesFirst && target != nullptr) {
+        target->text = std::move(text);
+    } else {
+        const std::size_t position = offsetIn(bytes, first);
+        splices.push_back({position, position, std::move(text)});
+    }
+    replaceBytes(id, applySplices(bytes, std::move(splices)));
+}
+
 void Document::setInsertionPoint(EntityId id, const Point3& point) {
     movePoint(id, point, false);
 }
@@ -186,7 +256,8 @@ void Document::setAlignmentPoint(EntityId id, const Point3& point) {
 
 void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
     const TextView text(entity(id));
-    if (text.typeName() != "TEXT") {
+    const bool mtext = text.typeName() == "MTEXT";
+    if (text.typeName() != "TEXT" && !mtext) {
         throw std::logic_error("entity " + std::to_string(id) + " is a " +
                                std::string(text.typeName()) + ", not a TEXT");
     }
@@ -206,8 +277,10 @@ void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
     if (!groups[0][0]) {
         text.fail(text.firstLine(), "the text has no insertion point (group 10)");
     }
-    const bool hasAlign = groups[1][0].has_value();
-    const Point3 from = byAlignment ? text.alignmentPoint() : text.insertionPoint();
+    const bool hasAlign = !mtext && groups[1][0].has_value();
+    const Point3 from = mtext         ? text.point(10).value_or(Point3{})
+                        : byAlignment ? text.alignmentPoint()
+                                      : text.insertionPoint();
     const double delta[3] = {point.x - from.x, point.y - from.y, point.z - from.z};
 
     std::vector<Splice> splices;

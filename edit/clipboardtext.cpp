@@ -84,6 +84,66 @@ TextBlock PasteRows(std::u16string_view clipboardText) {
     return rows;
 }
 
+TextBlock SpreadsheetRows(std::u16string_view text) {
+    TextBlock rows;
+    std::vector<std::u16string> row;
+    std::u16string field;
+    bool fieldStart = true; // nothing read yet of the current field
+    bool rowStarted = false;
+    auto endRow = [&] {
+        if (rowStarted) {
+            row.push_back(std::move(field));
+        }
+        rows.push_back(std::move(row));
+        row.clear();
+        field.clear();
+        fieldStart = true;
+        rowStarted = false;
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c == kQuote && fieldStart) {
+            fieldStart = false;
+            rowStarted = true;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == kQuote) {
+                    if (i + 1 < text.size() && text[i + 1] == kQuote) {
+                        field += kQuote;
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (text[i] != u'\r' || i + 1 >= text.size() || text[i + 1] != u'\n') {
+                    field += text[i];
+                }
+            }
+            continue;
+        }
+        if (c == u'\t') {
+            row.push_back(std::move(field));
+            field.clear();
+            fieldStart = true;
+            rowStarted = true;
+        } else if (c == u'\n') {
+            endRow();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            // the LF that follows ends the row
+        } else {
+            field += c;
+            fieldStart = false;
+            rowStarted = true;
+        }
+        ++i;
+    }
+    if (rowStarted) {
+        endRow();
+    }
+    return rows;
+}
+
 std::u16string SelectionText(const grid::StringGrid& grid, grid::CellRect rect) {
     std::size_t size = 0;
     for (std::int32_t r = rect.top; r <= rect.bottom; ++r) {

@@ -34,6 +34,14 @@ using TextBlock = std::vector<std::vector<std::u16string>>;
 // without a final line break gives the same rows.
 [[nodiscard]] TextBlock PasteRows(std::u16string_view clipboardText);
 
+// The rows of fields of tab-separated text as spreadsheets write it, where a field may hold
+// line breaks: rows end at LF or CR LF, fields at TAB; a field that starts with " runs to the
+// next " that is not one of a doubled pair and keeps the TABs and line breaks between (a CR LF
+// there becomes LF), each doubled pair standing for one "; text after the closing quote up to
+// the next TAB or line end is added to the field. An empty line gives a row of no fields; the
+// line break that ends the text adds no row.
+[[nodiscard]] TextBlock SpreadsheetRows(std::u16string_view text);
+
 // The clipboard text of the cells of `rect` (ordered, inside the grid): rows from top to
 // bottom, cells from left to right, a TAB after every cell but the last of its row and CR LF
 // after the last, also of the last row. Cell texts go out unchanged, unquoted.

@@ -129,4 +129,74 @@ std::u16string IdStatusText(std::int64_t id) {
     return text;
 }
 
+KeyMove NavigationMove(const grid::StringGrid& grid, NavigationKey key, bool shift, bool ctrl,
+                       int pageRows) {
+    const int firstCol = grid.FixedCols();
+    const int firstRow = grid.FixedRows();
+    const int lastCol = grid.ColCount() - 1;
+    const int lastRow = grid.RowCount() - 1;
+    int c = grid.Col();
+    int r = grid.Row();
+    KeyMove move;
+    move.extend = shift;
+    const auto tab = [&](bool backwards) {
+        move.extend = false;
+        if (backwards) {
+            if (c > firstCol) {
+                --c;
+            } else if (r > firstRow) {
+                --r;
+                c = lastCol;
+            }
+        } else if (c < lastCol) {
+            ++c;
+        } else if (r < lastRow) {
+            ++r;
+            c = firstCol;
+        }
+    };
+    switch (key) {
+    case NavigationKey::Up:
+        --r;
+        break;
+    case NavigationKey::Down:
+        ++r;
+        break;
+    case NavigationKey::Left:
+        --c;
+        break;
+    case NavigationKey::Right:
+        ++c;
+        break;
+    case NavigationKey::PageUp:
+        move.scrollRows = -pageRows;
+        r += move.scrollRows;
+        break;
+    case NavigationKey::PageDown:
+        move.scrollRows = pageRows;
+        r += move.scrollRows;
+        break;
+    case NavigationKey::Home:
+        c = firstCol;
+        if (ctrl) {
+            r = firstRow;
+        }
+        break;
+    case NavigationKey::End:
+        c = lastCol;
+        if (ctrl) {
+            r = lastRow;
+        }
+        break;
+    case NavigationKey::Tab:
+        tab(shift);
+        break;
+    case NavigationKey::Backtab:
+        tab(true);
+        break;
+    }
+    move.target = {std::clamp(c, firstCol, lastCol), std::clamp(r, firstRow, lastRow)};
+    return move;
+}
+
 } // namespace edit

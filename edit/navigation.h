@@ -43,6 +43,28 @@ void MoveBackward(grid::StringGrid& grid, EnterDirection direction);
 [[nodiscard]] grid::CellRect DragSelection(const grid::StringGrid& grid, grid::CellPos start,
                                            grid::CellPos pointer);
 
+// The keys that move the current cell in the grid (with the editor closed, and from the
+// editor where it hands them on).
+enum class NavigationKey { Up, Down, Left, Right, PageUp, PageDown, Home, End, Tab, Backtab };
+
+// Where a navigation key takes the current cell.
+struct KeyMove {
+    grid::CellPos target;
+    // Shift held: the selection grows to the target, the anchor stays.
+    bool extend = false;
+    // Page Up/Down: the rows the view scrolls by as well (negative upwards); 0 otherwise.
+    int scrollRows = 0;
+    friend bool operator==(const KeyMove&, const KeyMove&) = default;
+};
+
+// The move for a key: arrows by one cell, Page Up/Down by `pageRows`, Home/End to the first or
+// last data column (with Ctrl also the first or last data row), Tab forwards and Shift+Tab or
+// Backtab backwards along the row, wrapping to the next or previous row, stopping at the
+// grid's ends. Shift extends the selection, except with Tab. The target is kept inside the
+// data cells.
+[[nodiscard]] KeyMove NavigationMove(const grid::StringGrid& grid, NavigationKey key, bool shift,
+                                     bool ctrl, int pageRows);
+
 // `rect` ordered and clipped to the data cells of the grid.
 [[nodiscard]] grid::CellRect ClipToDataCells(const grid::StringGrid& grid, grid::CellRect rect);
 

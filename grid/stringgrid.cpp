@@ -43,7 +43,7 @@ std::size_t StringGrid::index(int col, int row) const {
            static_cast<std::size_t>(col);
 }
 
-bool StringGrid::isDataCell(CellPos p) const {
+bool StringGrid::IsDataCell(CellPos p) const {
     return IsValid(p.col, p.row) && p.col >= m_fixedCols && p.row >= m_fixedRows;
 }
 
@@ -56,7 +56,7 @@ void StringGrid::checkCell(int col, int row) const {
 
 void StringGrid::checkDataCell(int col, int row) const {
     checkCell(col, row);
-    if (!isDataCell({col, row})) {
+    if (!IsDataCell({col, row})) {
         outOfRange("cell ", CellPos{col, row}, " is a fixed cell (", m_fixedCols,
                    " fixed columns, ", m_fixedRows, " fixed rows)");
     }
@@ -350,7 +350,7 @@ void StringGrid::Invalidate() {
 void StringGrid::ClickCell(int col, int row) {
     checkCell(col, row);
     const CellPos target{col, row};
-    if (!isDataCell(target)) {
+    if (!IsDataCell(target)) {
         if (OnFixedCellClick) {
             OnFixedCellClick(col, row);
         }
@@ -373,7 +373,7 @@ void StringGrid::ClickCell(int col, int row) {
 // --- in-place editor ----------------------------------------------------------------------
 
 void StringGrid::ShowEditor() {
-    if (m_editorOpen || !isDataCell(m_current)) {
+    if (m_editorOpen || !IsDataCell(m_current)) {
         return;
     }
     const CellPos cell = m_current;
@@ -450,7 +450,7 @@ DrawState StringGrid::CellState(int col, int row, bool hasFocus) const {
     checkCell(col, row);
     const CellPos p{col, row};
     DrawState state;
-    state.fixed = !isDataCell(p);
+    state.fixed = !IsDataCell(p);
     state.selected = !state.fixed && Selection().contains(p);
     state.focused = hasFocus && p == m_current;
     return state;

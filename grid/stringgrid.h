@@ -31,21 +31,20 @@ struct PixelRect {
 // Cells hold a UTF-16 string and a 64-bit object slot (0 = no object). The grid keeps the
 // rules the editing handlers rely on:
 //  1. SetCol/SetRow/MoveCurrent move the current cell and the anchor together (the selection
-//     shrinks to the new cell). Before the move OnSelectCell is raised, after it OnClick. Every
-//     move of the current cell closes the in-place editor. Setting Col or Row to the value it
-//     already has changes nothing and raises nothing.
+//     shrinks to the new cell). A move raises, in this order: OnSelectCell(target)
+//     (canSelect = false cancels the move and nothing else happens); the open editor closes,
+//     writing its cell while the selection is still the old one; the current cell (and the
+//     anchor) change; OnClick. Setting Col or Row to the value it already has changes nothing
+//     and raises nothing.
 //  2. SetSelection(l, t, r, b) puts the anchor at (l, t) and the current cell at (r, b) as
 //     given (not reordered) and raises neither OnSelectCell nor OnClick.
 //  3. ClickCell on a data cell makes it current (raising as rule 1); on the current cell it
 //     opens the editor instead; OnClick is raised once either way. On a fixed cell it raises
 //     OnFixedCellClick only.
-//     A move raises, in this order: OnSelectCell(target) (canSelect = false cancels the move
-//     and nothing else happens); the open editor closes, writing its cell while the selection
-//     is still the old one; the current cell (and the anchor) change; OnClick.
 //  4. OnSetEditText is raised whenever the editor writes its text into its cell: after every
 //     change of the editor's text, and once more when the editor closes.
-//  5. (Key presses reach the form's handlers through the desktop layer.)
-//  6. DrawCell raises OnDrawCell; the view calls it after its own painting of each cell.
+//  5. DrawCell raises OnDrawCell; the view calls it after its own painting of each cell.
+// Key presses reach the form's handlers through the desktop layer, not through the grid.
 //
 // Indexes outside the grid throw std::out_of_range. SetCol, SetRow and SetSelection accept any
 // cell of the grid, fixed ones included: a click on the header of a frozen column selects that
@@ -73,7 +72,7 @@ public:
     [[nodiscard]] int FixedCols() const { return m_fixedCols; }
     // Must stay below the count (std::out_of_range otherwise). The current cell and anchor are
     // moved onto the first data row/column if they fall into the fixed area; no select or
-    // click events, but an open editor is closed as on any move of the current cell (rule 4).
+    // click events, but an open editor is closed as on any move of the current cell (rule 1).
     void SetFixedRows(int rows);
     void SetFixedCols(int cols);
 
@@ -118,6 +117,8 @@ public:
 
     // First scrollable column and row shown; kept within the data cells (a value in the fixed
     // area is raised to the first data column or row). The view scrolls; moves do not.
+    // A cell inside the grid and outside the fixed columns and rows.
+    [[nodiscard]] bool IsDataCell(CellPos p) const;
     [[nodiscard]] int LeftCol() const { return m_leftCol; }
     [[nodiscard]] int TopRow() const { return m_topRow; }
     void SetLeftCol(int col);
@@ -180,7 +181,6 @@ private:
     };
 
     [[nodiscard]] std::size_t index(int col, int row) const;
-    [[nodiscard]] bool isDataCell(CellPos p) const;
     void checkCell(int col, int row) const;
     void checkDataCell(int col, int row) const;
     void checkCol(int col) const;

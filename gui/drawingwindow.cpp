@@ -31,6 +31,7 @@ constexpr double kDragThreshold = 4.0;
 constexpr int kQuietMilliseconds = 250;
 constexpr char kLastFolderKey[] = "drawingWindow/lastFolder";
 constexpr char kGeometryKey[] = "drawingWindow/geometry";
+constexpr char kMTextCellsKey[] = "drawingWindow/mtextCells";
 
 // The user's settings of the drawing window, apart from the tool's own settings file, which
 // holds only the main window's.
@@ -99,6 +100,19 @@ void DrawingWindow::buildMenus() {
     QAction* light = view->addAction(QStringLiteral("明るい背景(&L)"));
     light->setCheckable(true);
     connect(light, &QAction::toggled, m_view, &DrawingView::setLightBackground);
+
+    // Whether "取得" reads multi-line texts as cells too: the user's choice, kept with the
+    // drawing window's settings.
+    QMenu* options = menuBar()->addMenu(QStringLiteral("オプション(&O)"));
+    QAction* mtext = options->addAction(QStringLiteral("MTEXT もセルとして読む(&M)"));
+    mtext->setCheckable(true);
+    const bool mtextCells = userSettings().value(kMTextCellsKey, false).toBool();
+    m_session.SetMTextCells(mtextCells);
+    mtext->setChecked(mtextCells);
+    connect(mtext, &QAction::toggled, this, [this](bool on) {
+        m_session.SetMTextCells(on);
+        userSettings().setValue(kMTextCellsKey, on);
+    });
 }
 
 void DrawingWindow::ShowSessionDrawing() {

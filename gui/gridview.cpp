@@ -1,5 +1,6 @@
 #include "gui/gridview.h"
 
+#include "edit/navigation.h"
 #include "gui/grideditor.h"
 #include "gui/keymap.h"
 
@@ -17,15 +18,28 @@ namespace gui {
 namespace {
 
 // Grid lines are one pixel wide, to the right of and below each cell.
-constexpr int kLine = 1;
+constexpr int kLine = grid::GridAxis::kLine;
 // How far from a border the pointer may be to grab it for sizing.
 constexpr int kSizingGrip = 3;
 
 const QColor kFixedLine(0, 0, 0);
 const QColor kCellLine(192, 192, 192);
 
-QString toQString(const std::u16string& s) {
-    return QString::fromStdU16String(s);
+// A cell's line breaks (a multi-line text of the drawing) are shown, and edited, as this mark
+// on the cell's one line.
+constexpr char16_t kBreakMark = u'\u21B5';
+
+QString shownText(const std::u16string& s) {
+    QString text = QString::fromStdU16String(s);
+    text.replace(QChar(u'\n'), QChar(kBreakMark));
+    return text;
+}
+
+// The editor's text back as the cell's: each mark is a line break again.
+std::u16string fromEditor(const QString& text) {
+    std::u16string s = text.toStdU16String();
+    std::replace(s.begin(), s.end(), kBreakMark, u'\n');
+    return s;
 }
 
 } // namespace
@@ -83,99 +97,29 @@ void GridView::Run(const std::function<void()>& action) {
 
 // --- geometry -----------------------------------------------------------------------------
 
-std::vector<GridView::Span> GridView::visibleCols() const {
-    std::vector<Span> spans;
-    const int width = viewport()->width();
-    int x = 0;
-    for (int c = 0; c < m_grid.FixedCols() && x < width; ++c) {
-        spans.push_back({c, x, m_grid.ColWidths(c)});
-        x += m_grid.ColWidths(c) + kLine;
-    }
-    for (int c = m_grid.LeftCol(); c < m_grid.ColCount() && x < width; ++c) {
-        spans.push_back({c, x, m_grid.ColWidths(c)});
-        x += m_grid.ColWidths(c) + kLine;
-    }
-    return spans;
+grid::GridAxis GridView::cols() const {
+    return grid::GridAxis::Columns(m_grid);
 }
 
-std::vector<GridView::Span> GridView::visibleRows() const {
-    std::vector<Span> spans;
-    const int height = viewport()->height();
-    int y = 0;
-    for (int r = 0; r < m_grid.FixedRows() && y < height; ++r) {
-        spans.push_back({r, y, m_grid.RowHeights(r)});
-        y += m_grid.RowHeights(r) + kLine;
-    }
-    for (int r = m_grid.TopRow(); r < m_grid.RowCount() && y < height; ++r) {
-        spans.push_back({r, y, m_grid.RowHeights(r)});
-        y += m_grid.RowHeights(r) + kLine;
-    }
-    return spans;
-}
-
-int GridView::fixedWidth() const {
-    int w = 0;
-    for (int c = 0; c < m_grid.FixedCols(); ++c) {
-        w += m_grid.ColWidths(c) + kLine;
-    }
-    return w;
-}
-
-int GridView::fixedHeight() const {
-    int h = 0;
-    for (int r = 0; r < m_grid.FixedRows(); ++r) {
-        h += m_grid.RowHeights(r) + kLine;
-    }
-    return h;
+grid::GridAxis GridView::rows() const {
+    return grid::GridAxis::Rows(m_grid);
 }
 
 int GridView::MaxLeftCol() const {
-    const int available = viewport()->width() - fixedWidth();
-    int used = 0;
-    int c = m_grid.ColCount() - 1;
-    for (; c >= m_grid.FixedCols(); --c) {
-        used += m_grid.ColWidths(c) + kLine;
-        if (used > available) {
-            break;
-        }
-    }
-    return std::clamp(c + 1, m_grid.FixedCols(), m_grid.ColCount() - 1);
+    return cols().MaxFirst(viewport()->width());
 }
 
 int GridView::MaxTopRow() const {
-    const int available = viewport()->height() - fixedHeight();
-    int used = 0;
-    int r = m_grid.RowCount() - 1;
-    for (; r >= m_grid.FixedRows(); --r) {
-        used += m_grid.RowHeights(r) + kLine;
-        if (used > available) {
-            break;
-        }
-    }
-    return std::clamp(r + 1, m_grid.FixedRows(), m_grid.RowCount() - 1);
-}
-
-int GridView::pageRows() const {
-    const int available = viewport()->height() - fixedHeight();
-    int used = 0;
-    int rows = 0;
-    for (int r = m_grid.TopRow(); r < m_grid.RowCount(); ++r) {
-        used += m_grid.RowHeights(r) + kLine;
-        if (used > available) {
-            break;
-        }
-        ++rows;
-    }
-    return std::max(rows, 1);
+    return rows().MaxFirst(viewport()->height());
 }
 
 std::optional<QRect> GridView::CellRect(int col, int row) const {
     std::optional<QRect> rect;
-    for (const Span& c : visibleCols()) {
+    for (const grid::AxisSpan& c : cols().Visible(viewport()->width())) {
         if (c.index != col) {
             continue;
         }
-        for (const Span& r : visibleRows()) {
+        for (const grid::AxisSpan& r : rows().Visible(viewport()->height())) {
             if (r.index == row) {
                 rect = QRect(c.start, r.start, c.size, r.size);
             }
@@ -186,44 +130,26 @@ std::optional<QRect> GridView::CellRect(int col, int row) const {
 
 grid::CellPos GridView::CellAt(QPoint pos) const {
     // A cell owns the grid line to its right and below it.
-    const auto find = [](const std::vector<Span>& spans, int v) {
-        for (const Span& s : spans) {
-            if (v >= s.start && v <= s.start + s.size) {
-                return s.index;
-            }
-        }
-        return -1;
-    };
-    const int col = find(visibleCols(), pos.x());
-    const int row = find(visibleRows(), pos.y());
+    const int col = cols().IndexAt(pos.x(), viewport()->width());
+    const int row = rows().IndexAt(pos.y(), viewport()->height());
     if (col < 0 || row < 0) {
         return {-1, -1};
     }
     return {col, row};
 }
 
-std::optional<GridView::Span> GridView::sizingColAt(QPoint pos) const {
-    if (pos.y() < 0 || pos.y() >= fixedHeight()) {
+std::optional<grid::AxisSpan> GridView::sizingColAt(QPoint pos) const {
+    if (pos.y() < 0 || pos.y() >= rows().FixedExtent()) {
         return std::nullopt;
     }
-    for (const Span& s : visibleCols()) {
-        if (std::abs(pos.x() - (s.start + s.size)) <= kSizingGrip) {
-            return s;
-        }
-    }
-    return std::nullopt;
+    return cols().BorderAt(pos.x(), viewport()->width(), kSizingGrip);
 }
 
-std::optional<GridView::Span> GridView::sizingRowAt(QPoint pos) const {
-    if (pos.x() < 0 || pos.x() >= fixedWidth()) {
+std::optional<grid::AxisSpan> GridView::sizingRowAt(QPoint pos) const {
+    if (pos.x() < 0 || pos.x() >= cols().FixedExtent()) {
         return std::nullopt;
     }
-    for (const Span& s : visibleRows()) {
-        if (std::abs(pos.y() - (s.start + s.size)) <= kSizingGrip) {
-            return s;
-        }
-    }
-    return std::nullopt;
+    return rows().BorderAt(pos.y(), viewport()->height(), kSizingGrip);
 }
 
 bool GridView::focusInside() const {
@@ -254,26 +180,11 @@ void GridView::GridChanged() {
 }
 
 void GridView::ensureVisible(grid::CellPos cell) {
-    const auto firstShown = [](int index, int first, int available, auto size) {
-        if (index < first) {
-            return index;
-        }
-        int used = 0;
-        for (int i = index; i >= first; --i) {
-            used += size(i) + kLine;
-            if (used > available) {
-                return std::min(index, i + 1);
-            }
-        }
-        return first;
-    };
     if (cell.col >= m_grid.FixedCols() && cell.col < m_grid.ColCount()) {
-        m_grid.SetLeftCol(firstShown(cell.col, m_grid.LeftCol(), viewport()->width() - fixedWidth(),
-                                     [this](int c) { return m_grid.ColWidths(c); }));
+        m_grid.SetLeftCol(cols().FirstShowing(cell.col, viewport()->width()));
     }
     if (cell.row >= m_grid.FixedRows() && cell.row < m_grid.RowCount()) {
-        m_grid.SetTopRow(firstShown(cell.row, m_grid.TopRow(), viewport()->height() - fixedHeight(),
-                                    [this](int r) { return m_grid.RowHeights(r); }));
+        m_grid.SetTopRow(rows().FirstShowing(cell.row, viewport()->height()));
     }
 }
 
@@ -281,7 +192,7 @@ void GridView::updateScrollBars() {
     m_updatingScrollBars = true;
     QScrollBar* v = verticalScrollBar();
     v->setRange(m_grid.FixedRows(), MaxTopRow());
-    v->setPageStep(pageRows());
+    v->setPageStep(rows().PageCount(viewport()->height()));
     v->setSingleStep(1);
     v->setValue(m_grid.TopRow());
     QScrollBar* h = horizontalScrollBar();
@@ -306,7 +217,7 @@ void GridView::syncEditor() {
     }
     const bool opening = !m_editorWasOpen;
     m_editorWasOpen = true;
-    const QString text = toQString(m_grid.EditorText());
+    const QString text = shownText(m_grid.EditorText());
     if (opening) {
         m_editor->StartRun();
         m_editor->setText(text);
@@ -357,7 +268,7 @@ void GridView::EditorEdited(const QString& text, bool mergeUndo) {
         GridChanged();
         return;
     }
-    Run([&] { m_grid.SetEditorText(text.toStdU16String(), mergeUndo); });
+    Run([&] { m_grid.SetEditorText(fromEditor(text), mergeUndo); });
 }
 
 // --- painting -----------------------------------------------------------------------------
@@ -367,12 +278,12 @@ void GridView::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     const QRect area = event->rect();
     painter.fillRect(area, palette().color(QPalette::Base));
-    const std::vector<Span> cols = visibleCols();
-    const std::vector<Span> rows = visibleRows();
+    const std::vector<grid::AxisSpan> cols = this->cols().Visible(viewport()->width());
+    const std::vector<grid::AxisSpan> rows = this->rows().Visible(viewport()->height());
     const bool focused = focusInside();
 
-    for (const Span& r : rows) {
-        for (const Span& c : cols) {
+    for (const grid::AxisSpan& r : rows) {
+        for (const grid::AxisSpan& c : cols) {
             const bool fixed = c.index < m_grid.FixedCols() || r.index < m_grid.FixedRows();
             const QColor& line = fixed ? kFixedLine : kCellLine;
             painter.fillRect(c.start + c.size, r.start, kLine, r.size + kLine, line);
@@ -380,8 +291,8 @@ void GridView::paintEvent(QPaintEvent* event) {
         }
     }
     std::string failure;
-    for (const Span& r : rows) {
-        for (const Span& c : cols) {
+    for (const grid::AxisSpan& r : rows) {
+        for (const grid::AxisSpan& c : cols) {
             if (!area.intersects(QRect(c.start, r.start, c.size + kLine, r.size + kLine))) {
                 continue;
             }
@@ -400,7 +311,8 @@ void GridView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void GridView::paintCell(QPainter& painter, const Span& col, const Span& row, bool focused) {
+void GridView::paintCell(QPainter& painter, const grid::AxisSpan& col, const grid::AxisSpan& row,
+                         bool focused) {
     const QRect rect(col.start, row.start, col.size, row.size);
     const grid::DrawState state = m_grid.CellState(col.index, row.index, focused);
     const QPalette& pal = palette();
@@ -418,7 +330,7 @@ void GridView::paintCell(QPainter& painter, const Span& col, const Span& row, bo
     if (!text.empty()) {
         painter.setPen(foreground);
         painter.drawText(rect.adjusted(2, 2, 0, 0),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, toQString(text));
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shownText(text));
     }
     if (state.focused && !m_grid.EditorMode()) {
         painter.setPen(QPen(foreground, 1, Qt::DotLine));
@@ -475,84 +387,53 @@ bool GridView::event(QEvent* event) {
 }
 
 bool GridView::Navigate(const QKeyEvent& event) {
-    const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
-    const bool ctrl = event.modifiers().testFlag(Qt::ControlModifier);
-    const int firstCol = m_grid.FixedCols();
-    const int firstRow = m_grid.FixedRows();
-    const int lastCol = m_grid.ColCount() - 1;
-    const int lastRow = m_grid.RowCount() - 1;
-    int c = m_grid.Col();
-    int r = m_grid.Row();
-    bool extend = shift;
-    int page = 0;
-    const auto tab = [&](bool backwards) {
-        extend = false;
-        if (backwards) {
-            if (c > firstCol) {
-                --c;
-            } else if (r > firstRow) {
-                --r;
-                c = lastCol;
-            }
-        } else if (c < lastCol) {
-            ++c;
-        } else if (r < lastRow) {
-            ++r;
-            c = firstCol;
-        }
-    };
+    edit::NavigationKey key{};
     switch (event.key()) {
     case Qt::Key_Up:
-        --r;
+        key = edit::NavigationKey::Up;
         break;
     case Qt::Key_Down:
-        ++r;
+        key = edit::NavigationKey::Down;
         break;
     case Qt::Key_Left:
-        --c;
+        key = edit::NavigationKey::Left;
         break;
     case Qt::Key_Right:
-        ++c;
+        key = edit::NavigationKey::Right;
         break;
     case Qt::Key_PageUp:
-        page = -pageRows();
-        r += page;
+        key = edit::NavigationKey::PageUp;
         break;
     case Qt::Key_PageDown:
-        page = pageRows();
-        r += page;
+        key = edit::NavigationKey::PageDown;
         break;
     case Qt::Key_Home:
-        c = firstCol;
-        if (ctrl) {
-            r = firstRow;
-        }
+        key = edit::NavigationKey::Home;
         break;
     case Qt::Key_End:
-        c = lastCol;
-        if (ctrl) {
-            r = lastRow;
-        }
+        key = edit::NavigationKey::End;
         break;
     case Qt::Key_Tab:
-        tab(shift);
+        key = edit::NavigationKey::Tab;
         break;
     case Qt::Key_Backtab:
-        tab(true);
+        key = edit::NavigationKey::Backtab;
         break;
     default:
         return false;
     }
-    c = std::clamp(c, firstCol, lastCol);
-    r = std::clamp(r, firstRow, lastRow);
+    const edit::KeyMove move = edit::NavigationMove(
+        m_grid, key, event.modifiers().testFlag(Qt::ShiftModifier),
+        event.modifiers().testFlag(Qt::ControlModifier), rows().PageCount(viewport()->height()));
     Run([&] {
-        if (page != 0) {
-            m_grid.SetTopRow(std::clamp(m_grid.TopRow() + page, firstRow, MaxTopRow()));
+        if (move.scrollRows != 0) {
+            m_grid.SetTopRow(
+                std::clamp(m_grid.TopRow() + move.scrollRows, m_grid.FixedRows(), MaxTopRow()));
         }
-        if (extend) {
-            m_grid.ExtendSelection(c, r);
+        if (move.extend) {
+            m_grid.ExtendSelection(move.target.col, move.target.row);
         } else {
-            m_grid.MoveCurrent(c, r);
+            m_grid.MoveCurrent(move.target.col, move.target.row);
         }
     });
     return true;
@@ -682,16 +563,16 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     Run([&] {
         m_pressedFixed.reset();
         if (button == Qt::LeftButton) {
-            if (const std::optional<Span> col = sizingColAt(pos)) {
+            if (const std::optional<grid::AxisSpan> col = sizingColAt(pos)) {
                 m_sizing = Sizing::Column;
                 m_sizingIndex = col->index;
                 m_sizingStart = col->start;
-            } else if (const std::optional<Span> row = sizingRowAt(pos)) {
+            } else if (const std::optional<grid::AxisSpan> row = sizingRowAt(pos)) {
                 m_sizing = Sizing::Row;
                 m_sizingIndex = row->index;
                 m_sizingStart = row->start;
             } else if (const grid::CellPos cell = CellAt(pos); cell.col >= 0) {
-                if (cell.col >= m_grid.FixedCols() && cell.row >= m_grid.FixedRows()) {
+                if (m_grid.IsDataCell(cell)) {
                     m_grid.ClickCell(cell.col, cell.row);
                 } else {
                     m_pressedFixed = cell; // reported when released on the same cell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/gridaxis.h"
 #include "grid/stringgrid.h"
 
 #include <QAbstractScrollArea>
@@ -111,25 +112,17 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // One visible column or row: its index, where it starts and its size, line excluded.
-    struct Span {
-        int index;
-        int start;
-        int size;
-    };
     enum class Sizing { None, Column, Row };
 
-    [[nodiscard]] std::vector<Span> visibleCols() const;
-    [[nodiscard]] std::vector<Span> visibleRows() const;
-    [[nodiscard]] int fixedWidth() const;
-    [[nodiscard]] int fixedHeight() const;
+    [[nodiscard]] grid::GridAxis cols() const;
+    [[nodiscard]] grid::GridAxis rows() const;
     // The column (in the fixed rows) or row (in the fixed columns) whose far border lies
     // under the point, for sizing.
-    [[nodiscard]] std::optional<Span> sizingColAt(QPoint pos) const;
-    [[nodiscard]] std::optional<Span> sizingRowAt(QPoint pos) const;
-    [[nodiscard]] int pageRows() const;
+    [[nodiscard]] std::optional<grid::AxisSpan> sizingColAt(QPoint pos) const;
+    [[nodiscard]] std::optional<grid::AxisSpan> sizingRowAt(QPoint pos) const;
     [[nodiscard]] bool focusInside() const;
-    void paintCell(QPainter& painter, const Span& col, const Span& row, bool focused);
+    void paintCell(QPainter& painter, const grid::AxisSpan& col, const grid::AxisSpan& row,
+                   bool focused);
     void updateScrollBars();
     void ensureVisible(grid::CellPos cell);
     void syncEditor();

@@ -1,9 +1,10 @@
 #include "gui/mainwindow.h"
 
+#include "app/formsettings.h"
 #include "app/text.h"
 #include "gui/fonts.h"
-#include "gui/formsettings.h"
 #include "gui/gridview.h"
+#include "gui/qtext.h"
 #include "gui/settingsfile.h"
 #include "gui/spinner.h"
 #include "gui/statusbar.h"
@@ -38,10 +39,6 @@
 namespace gui {
 
 namespace {
-
-QString toQString(const std::u16string& s) {
-    return QString::fromStdU16String(s);
-}
 
 const QString& messageTitle() {
     static const QString title = QStringLiteral("Verinox");
@@ -556,14 +553,14 @@ void MainWindow::FormCreate() {
     m_form.startCol = -1;
     m_form.startRow = -1;
     m_form.Memo1.Clear();
-    const StoredSettings stored = SettingsFile(m_settingsPlaces).Read();
+    const app::StoredSettings stored = SettingsFile(m_settingsPlaces).Read();
     m_storedAtStart = stored;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize outer = frameGeometry().size();
-    const WindowPosition p =
-        PlaceMainWindow(stored, {screen.width(), screen.height(), outer.width(), outer.height()});
+    const app::WindowPosition p = app::PlaceMainWindow(
+        stored, {screen.width(), screen.height(), outer.width(), outer.height()});
     move(p.left, p.top);
-    LoadFormOptions(m_form, stored);
+    app::LoadFormOptions(m_form, stored);
 }
 
 bool MainWindow::PlaceByFrame() {
@@ -576,7 +573,7 @@ bool MainWindow::PlaceByFrame() {
     }
     m_placedByFrame = true;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const WindowPosition p = PlaceMainWindow(
+    const app::WindowPosition p = app::PlaceMainWindow(
         m_storedAtStart, {screen.width(), screen.height(), frame.width(), frame.height()});
     if (QPoint(p.left, p.top) != pos()) {
         move(p.left, p.top);
@@ -606,8 +603,8 @@ void MainWindow::FormCloseQuery() {
     if (isMinimized() || isMaximized()) {
         position = normalGeometry().topLeft() - (geometry().topLeft() - pos());
     }
-    const QString error =
-        SettingsFile(m_settingsPlaces).Write(SettingsToWrite(m_form, {position.x(), position.y()}));
+    const QString error = SettingsFile(m_settingsPlaces)
+                              .Write(app::SettingsToWrite(m_form, {position.x(), position.y()}));
     if (!error.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, messageTitle(), error, QMessageBox::Ok, this);
         showMessageBox(box);

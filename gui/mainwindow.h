@@ -135,7 +135,7 @@ private:
     bool m_ready = false;
     bool m_closePending = false;
     QString m_noCadMessage;
-    StoredSettings m_storedAtStart;
+    app::StoredSettings m_storedAtStart;
     bool m_placedByFrame = false;
     int m_framePolls = 0;
     std::u16string m_logMirror;

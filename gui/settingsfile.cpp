@@ -1,5 +1,7 @@
 #include "gui/settingsfile.h"
 
+#include "gui/qtext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -14,10 +16,6 @@ constexpr char kSection[] = "AcadVNX";
 // The tool writes a few lines; a file far larger is no settings file of ours, and parsing it
 // would only hold up the start.
 constexpr qint64 kMaxReadSize = 1024 * 1024;
-
-QString toQString(const std::u16string& s) {
-    return QString::fromStdU16String(s);
-}
 
 bool writableFolder(const QString& folder, const QString& file) {
     const QFileInfo dir(folder);
@@ -55,8 +53,8 @@ SettingsFile::Places SettingsFile::PlacesForThisProcess() {
                          QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
-StoredSettings SettingsFile::Read() const {
-    StoredSettings stored;
+app::StoredSettings SettingsFile::Read() const {
+    app::StoredSettings stored;
     const QFileInfo file(m_readPath);
     if (!file.isFile() || file.size() > kMaxReadSize) {
         return stored;

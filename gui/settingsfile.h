@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/formsettings.h"
+#include "app/formsettings.h"
 
 #include <QString>
 #include <string>
@@ -40,7 +40,7 @@ public:
 
     // The stored values; a missing or unreadable file, section or key reads as missing, and so
     // does a file larger than 1 MiB.
-    [[nodiscard]] StoredSettings Read() const;
+    [[nodiscard]] app::StoredSettings Read() const;
     // Writes the values under their keys, creating the file (and its folder) when missing and
     // keeping whatever else the file holds. Returns an empty text on success, otherwise what
     // went wrong, naming the file.

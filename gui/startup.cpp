@@ -1,5 +1,5 @@
-// The CAD headers come before any Qt header (see CadAttachment).
-// clang-format off
+#include "gui/startup.h"
+
 #include "cadlink/nowindows.h"
 #if VERINOX_WITH_DXF
 #include "cadlink/dxf/drawingsession.h"
@@ -9,8 +9,6 @@
 #include "cadlink/com/comautomation.h"
 #include "cadlink/com/userwindows.h"
 #endif
-#include "gui/startup.h"
-// clang-format on
 
 #if VERINOX_WITH_DXF
 #include "gui/drawingwindow.h"

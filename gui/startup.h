@@ -18,8 +18,7 @@ class TnTextTikanForm;
 class TInputListForm;
 
 // The drawing session the tool owns and plays the CAD with, the window system it reports, and
-// who answers its picks. Defined in startup.cpp: the drawing headers name a local "emit",
-// which Qt headers define as a macro, so widget code includes them only after its own.
+// who answers its picks; defined in startup.cpp, so that only it includes the backends.
 struct CadAttachment;
 
 // The tool's three windows, created at start-up in this order and kept until the end: the main

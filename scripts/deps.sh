@@ -9,7 +9,7 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libicu-dev libgtest-dev libgmoc
 GUI_PACKAGES=(qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins qt6-translations-l10n
               fonts-ipafont-gothic)
 # Running the tests: an outside DXF reader, clang for the fuzzer, a virtual display.
-TEST_PACKAGES=(python3 python3-ezdxf clang xvfb xauth xdotool xclip x11-utils openbox imagemagick)
+TEST_PACKAGES=(python3 python3-ezdxf clang clang-format git xvfb xauth xdotool xclip x11-utils openbox imagemagick)
 # The Windows cross build and its tests under Wine (scripts/test-windows): mingw-w64 with the
 # posix thread model, GoogleTest's sources to build with it, 64-bit Wine, and the locale
 # sources from which the tests generate the Japanese locale they run one test under.

@@ -16,6 +16,7 @@ std::u16string cellLine(int row, int col, std::u16string_view message) {
 
 constexpr std::u16string_view kInvalidId = u"無効な ObjectID です.";
 constexpr std::u16string_view kNoReference = u"参照可能な ObjectID が見つかりません.";
+constexpr std::u16string_view kFormattingDropped = u"MTEXT の文字書式を外しました.";
 
 // The offsets of text `index` inside its cell, when its position lies strictly inside the
 // table.
@@ -124,12 +125,17 @@ void UpdateWalk::boundCell(int col, int row, std::int64_t id, const std::u16stri
     try {
         const auto text = cadlink::AsText(m_doc.ObjectById(id));
         if (!value.empty()) {
+            const auto formatted = std::dynamic_pointer_cast<cadlink::CadFormattedText>(text);
+            const bool drops = formatted && formatted->DropsFormatting(value);
             text->SetTextValue(value);
             text->Commit();
             // Only once the drawing holds the new value: a failed commit must not make the
             // next update believe the text is already up to date.
             record.sText = value;
             ++result.edited;
+            if (drops) {
+                m_log(cellLine(row, col, kFormattingDropped));
+            }
         } else {
             text->Erase();
             record.sText.clear();

@@ -61,7 +61,8 @@ struct UpdateResult {
 
 // Writes the grid's data cells back into the drawing, row by row, left to right:
 //  - a bound cell whose string differs from its text's gets it (committed), or, when empty,
-//    its text is erased and the cell unbound;
+//    its text is erased and the cell unbound; a text whose formatting the new string drops
+//    logs "Row= r, Col= c : MTEXT の文字書式を外しました." (not a failure);
 //  - an unbound cell with a string gets a copy of its column's reference text, placed at the
 //    reference's offset inside the new cell, and is bound to it;
 // keeping TextAry in step. `beforeCell()` runs before each cell (progress, pending events).

@@ -74,7 +74,8 @@ void HarvestPick(cadlink::PickSet& pickSet, std::int32_t memberCount, TableModel
             if (finite(segment.st) && finite(segment.ed)) {
                 lines.push_back(segment);
             }
-        } else if (className == u"AcDbText") {
+        } else if (className == u"AcDbText" || className == u"AcDbMText") {
+            // Multi-line texts reach here only when the CAD was asked to pick them too.
             const auto text = cadlink::AsText(entity);
             TVnxText record;
             record.code = text->AlignCode();

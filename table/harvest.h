@@ -25,7 +25,8 @@ cadlink::PickFilter TablePickFilter();
 //
 // For each member in order, `beforeEntity(k)` runs first (status, progress, pending events);
 // then a polyline adds its segments (closing back to the first vertex when closed) and logs
-// "len=" with its vertex count, a line adds itself, a text adds its position (the alignment
+// "len=" with its vertex count, a line adds itself, a text (or a multi-line text, which a pick
+// holds only when the CAD offers them as cells) adds its position (the alignment
 // point for alignment code 1, otherwise the insertion point), code, value and id; other
 // classes add nothing. Entities with a non-finite x or y add nothing; z is not looked at. A failing
 // call throws and leaves `model` untouched; on success LineAry and TextAry are replaced.

@@ -1,5 +1,7 @@
 #include "cadlink/com/comerror.h"
 
+#include "cadlink/utf8.h"
+
 #include <cstdio>
 #include <oleauto.h>
 
@@ -9,15 +11,12 @@ namespace {
 
 // The system's texts and the server's descriptions are UTF-16; the messages are UTF-8.
 std::string toUtf8(const wchar_t* text, int length) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16");
     if (length <= 0) {
         return {};
     }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
-    }
-    return out;
+    return utf8FromUtf16Lossy(std::u16string_view(reinterpret_cast<const char16_t*>(text),
+                                                  static_cast<std::size_t>(length)));
 }
 
 std::wstring trimmed(std::wstring text) {

@@ -1,31 +1,18 @@
 #include "cadlink/dxf/drawingsession.h"
 
+#include "cadlink/utf8.h"
 #include "drawing/dxferror.h"
 #include "drawing/lineview.h"
+#include "drawing/mtextview.h"
 #include "drawing/polylineview.h"
 #include "drawing/textview.h"
 
 #include <algorithm>
 #include <stdexcept>
-#include <unicode/unistr.h>
 
 namespace cadlink::dxf {
 
 namespace {
-
-std::u16string fromUtf8(std::string_view bytes) {
-    // Class and type names are ASCII: widen them without ICU.
-    bool ascii = true;
-    for (const char c : bytes) {
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    }
-    if (ascii) {
-        return {bytes.begin(), bytes.end()};
-    }
-    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
-    return {s.getBuffer(), static_cast<std::size_t>(s.length())};
-}
 
 // Type names are ASCII; anything else cannot match one.
 std::string asciiOrQuestionMarks(std::u16string_view text) {
@@ -35,14 +22,6 @@ std::string asciiOrQuestionMarks(std::u16string_view text) {
         out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
     return out;
-}
-
-drawing::Point3 toDrawing(const Point3& p) {
-    return {p.x, p.y, p.z};
-}
-
-Point3 fromDrawing(const drawing::Point3& p) {
-    return {p.x, p.y, p.z};
 }
 
 // Runs a document operation, turning the document's refusals into the CAD's error.
@@ -78,6 +57,7 @@ struct DrawingSession::State {
     std::vector<std::shared_ptr<PickSetData>> pickSets;
     PickProvider* pickProvider = nullptr;
     WindowHandle appWindow = 0;
+    bool mtextCells = false;
     std::function<void()>* onRegenerate = nullptr;
     std::function<void(DrawingChange)>* onChanged = nullptr;
     // Bumped by every Open/Close, so objects of an earlier drawing fail.
@@ -125,7 +105,7 @@ protected:
         return cadCall("entity", [&] { return doc().entity(m_id); });
     }
     std::u16string className() const {
-        return cadCall("ClassName", [&] { return fromUtf8(view().className()); });
+        return cadCall("ClassName", [&] { return utf16FromUtf8Lossy(view().className()); });
     }
 
     StatePtr m_state;
@@ -146,13 +126,13 @@ public:
     Point3 StartPoint() override {
         return cadCall("StartPoint", [&] {
             const auto& points = segment();
-            return fromDrawing(points ? points->start : drawing::LineView(view()).startPoint());
+            return points ? points->start : drawing::LineView(view()).startPoint();
         });
     }
     Point3 EndPoint() override {
         return cadCall("EndPoint", [&] {
             const auto& points = segment();
-            return fromDrawing(points ? points->end : drawing::LineView(view()).endPoint());
+            return points ? points->end : drawing::LineView(view()).endPoint();
         });
     }
 
@@ -226,7 +206,7 @@ public:
                 doc().setTextValue(m_id, *m_value);
             }
             if (m_moved) {
-                doc().setInsertionPoint(m_id, toDrawing(InsertPoint()));
+                doc().setInsertionPoint(m_id, InsertPoint());
             }
         });
         m_value.reset();
@@ -255,14 +235,14 @@ public:
         });
     }
     Point3 InsertPoint() override {
-        return shifted(cadCall("InsertPoint", [&] { return fromDrawing(placement().insertion); }));
+        return shifted(cadCall("InsertPoint", [&] { return placement().insertion; }));
     }
     void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
     Point3 AlignPoint() override {
         return shifted(cadCall("AlignPoint", [&] {
             const drawing::TextView::Placement& p = placement();
             // Left-aligned texts often have no alignment point: theirs is the insertion point.
-            return fromDrawing(p.hasAlignment ? p.alignment : p.insertion);
+            return p.hasAlignment ? p.alignment : p.insertion;
         }));
     }
     void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
@@ -308,11 +288,98 @@ private:
     std::uint64_t m_fieldsRevision = 0;
 };
 
+// An MTEXT offered as a text of the table: its value is its plain text (line breaks as LF),
+// its position its insertion point, which it is moved by whatever its attachment point. A new
+// value is written as MTEXT content, keeping the font and height codes that wrap the old one.
+class DxfMText : public CadText, public CadFormattedText, private EntityBase {
+public:
+    DxfMText(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    std::u16string ClassName() override { return className(); }
+
+    void Erase() override {
+        cadCall("Erase", [&] { doc().erase(m_id); });
+    }
+    std::int64_t ObjectId() override {
+        return cadCall("ObjectId", [&] { return DrawingSession::ObjectIdOf(doc(), m_id); });
+    }
+    std::shared_ptr<CadEntity> Duplicate() override {
+        const drawing::EntityId copy = cadCall("Duplicate", [&] { return doc().duplicate(m_id); });
+        return makeEntity(m_state, copy);
+    }
+    void Commit() override {
+        cadCall("Commit", [&] {
+            if (m_value) {
+                const drawing::MTextRewrite rewrite = drawing::mtextRewrite(raw(), *m_value);
+                doc().setMTextValue(m_id, rewrite.raw);
+            }
+            if (m_moved) {
+                doc().setInsertionPoint(m_id, InsertPoint());
+            }
+        });
+        m_value.reset();
+        m_moved = false;
+        m_offset = {};
+    }
+    std::u16string TextValue() override {
+        if (m_value) {
+            return *m_value;
+        }
+        return cadCall("TextValue", [&] { return drawing::mtextPlainText(raw()); });
+    }
+    void SetTextValue(const std::u16string& value) override {
+        view(); // fails for an erased text, as the CAD's setter does
+        m_value = value;
+    }
+    // Never 1 (center), so that the table reads and places an MTEXT by its insertion point:
+    // the codes 6 to 14 of the attachment points top left to bottom right.
+    std::int32_t AlignCode() override {
+        return cadCall("AlignCode", [&] {
+            const int attachment = drawing::MTextView(view()).attachment();
+            return 5 + (attachment >= 1 && attachment <= 9 ? attachment : 1);
+        });
+    }
+    Point3 InsertPoint() override {
+        return shifted(
+            cadCall("InsertPoint", [&] { return drawing::MTextView(view()).insertionPoint(); }));
+    }
+    void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
+    // An MTEXT has one point.
+    Point3 AlignPoint() override { return InsertPoint(); }
+    void SetAlignPoint(const Point3& p) override { SetInsertPoint(p); }
+
+    bool DropsFormatting(const std::u16string& value) override {
+        return cadCall("TextValue", [&] {
+            const std::u16string old = raw();
+            return drawing::mtextPlainText(old) != value &&
+                   drawing::mtextRewrite(old, value).droppedFormatting;
+        });
+    }
+
+private:
+    std::u16string raw() const { return drawing::MTextView(view()).rawValue(); }
+    Point3 shifted(const Point3& p) const {
+        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
+    }
+    void moveBy(const Point3& target, const Point3& current) {
+        m_offset.x += target.x - current.x;
+        m_offset.y += target.y - current.y;
+        m_offset.z += target.z - current.z;
+        m_moved = true;
+    }
+
+    std::optional<std::u16string> m_value;
+    Point3 m_offset;
+    bool m_moved = false;
+};
+
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id) {
     const std::string type = cadCall(
         "entity", [&] { return std::string(state->doc(state->generation).entity(id).typeName()); });
     if (type == "TEXT") {
         return std::make_shared<DxfText>(state, id);
+    }
+    if (type == "MTEXT") {
+        return std::make_shared<DxfMText>(state, id);
     }
     if (type == "LINE") {
         return std::make_shared<DxfLine>(state, id);
@@ -365,6 +432,11 @@ public:
                 }
                 patterns += asciiOrQuestionMarks(filter.values[i]);
             }
+        }
+        if (m_state->mtextCells && drawing::TypeFilter(patterns).matches("TEXT") &&
+            !drawing::TypeFilter(patterns).matches("MTEXT")) {
+            // The option widens a filter for texts to multi-line texts.
+            patterns += ",MTEXT";
         }
         const drawing::TypeFilter types(filter.codes.empty() ? std::string("*") : patterns);
         const auto picked =
@@ -449,7 +521,7 @@ public:
     }
     std::u16string DrawingName() override {
         m_state->doc(m_generation);
-        return fromUtf8(m_state->path.filename().string());
+        return utf16FromUtf8Lossy(m_state->path.filename().string());
     }
     void Regenerate(std::int32_t) override {
         m_state->doc(m_generation);
@@ -532,6 +604,14 @@ void DrawingSession::SaveAs(const std::filesystem::path& path) {
 
 void DrawingSession::SetPickProvider(PickProvider* provider) {
     m_state->pickProvider = provider;
+}
+
+void DrawingSession::SetMTextCells(bool on) {
+    m_state->mtextCells = on;
+}
+
+bool DrawingSession::MTextCells() const {
+    return m_state->mtextCells;
 }
 
 void DrawingSession::SetAppWindow(WindowHandle window) {

@@ -80,6 +80,10 @@ public:
     // Who answers PickOnScreen; without one a pick fails (and "取得" reads nothing). Not
     // owned.
     void SetPickProvider(PickProvider* provider);
+    // Whether a pick for texts takes multi-line texts (MTEXT) too; off unless set. An MTEXT
+    // is offered as a text whatever this says, should a pick hold one.
+    void SetMTextCells(bool on);
+    [[nodiscard]] bool MTextCells() const;
     // The handle AppWindow reports: the drawing window's, 0 without one.
     void SetAppWindow(WindowHandle window);
     // Called by Regenerate: the drawing window redraws.

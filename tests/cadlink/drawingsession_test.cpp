@@ -78,6 +78,44 @@ TEST_F(DrawingSessionTest, PickOnScreenSelectsWhatTheFilterLetsThrough) {
     EXPECT_THROW(set->MemberCount(), CadError);
 }
 
+TEST_F(DrawingSessionTest, TheMTextOptionWidensATextPickAndOffersMTextsAsTexts) {
+    const std::string mtext = "  0\nMTEXT\n  5\n2A\n 10\n1.0\n 20\n2.0\n 71\n9\n"
+                              "  1\n{\\fArial;a\\Pb}\n 11\n1.0\n 21\n0.0\n";
+    session.SetDocument(
+        drawing::Document::fromBytes("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  5\n29\n 10\n0.0\n"
+                                     " 20\n0.0\n  1\nt\n" +
+                                         mtext + "  0\nENDSEC\n  0\nEOF\n",
+                                     "mtext.dxf"),
+        "mtext.dxf");
+    doc = session.GetActiveApp()->CurrentDrawing();
+    EXPECT_FALSE(session.MTextCells());
+    auto set = doc->PickSets()->AddPickSet(u"ssTemp");
+    set->PickOnScreen(kTableFilter);
+    EXPECT_EQ(set->MemberCount(), 1);
+    session.SetMTextCells(true);
+    set->PickOnScreen(kTableFilter);
+    ASSERT_EQ(set->MemberCount(), 2);
+
+    const auto text = AsText(set->MemberAt(1));
+    EXPECT_EQ(text->ClassName(), u"AcDbMText");
+    EXPECT_EQ(text->TextValue(), u"a\nb");
+    EXPECT_EQ(text->AlignCode(), 14); // bottom right: never placed by an alignment point
+    EXPECT_EQ(text->InsertPoint(), (Point3{1.0, 2.0, 0.0}));
+    // A copy moved by its one point with new content keeps the wrapping font code.
+    const auto copy = AsText(text->Duplicate());
+    copy->SetAlignPoint({5.0, 2.0, 0.0});
+    copy->SetTextValue(u"c");
+    copy->Commit();
+    EXPECT_EQ(copy->TextValue(), u"c");
+    EXPECT_EQ(copy->InsertPoint(), (Point3{5.0, 2.0, 0.0}));
+    EXPECT_EQ(text->TextValue(), u"a\nb");
+    const std::string bytes = session.Document().toBytes();
+    EXPECT_NE(bytes.find(mtext), std::string::npos);
+    EXPECT_NE(bytes.find(" 10\n5.0\n 20\n2.0\n 71\n9\n  1\n{\\fArial;c}\n 11\n1.0\n"),
+              std::string::npos)
+        << bytes;
+}
+
 TEST_F(DrawingSessionTest, PickWithoutAProviderFails) {
     session.SetPickProvider(nullptr);
     auto set = doc->PickSets()->AddPickSet(u"ssTemp");

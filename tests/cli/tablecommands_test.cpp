@@ -262,5 +262,214 @@ TEST_F(TableCommandsTest, ApplyWithAnUnreadableEditsFileWritesNothing) {
     EXPECT_FALSE(fs::exists(dir / "plan.bak"));
 }
 
+// Tables of 3 x 3 cells (rules at x = 0, 30, 60, 90 and y = 0, 10, 20, 30) whose cells are
+// MTEXT, made by ezdxf beside the path it is given: each attachment point, inline formatting,
+// multi-line cells, a mixed table in code page 932 and malformed content.
+const char* kMakeMTextTables = R"PY(import os, sys, ezdxf
+out = os.path.dirname(sys.argv[1])
+
+def table(version="R2018", codepage=None):
+    doc = ezdxf.new(version)
+    if codepage:
+        doc.encoding = codepage
+    msp = doc.modelspace()
+    for y in (0, 10, 20, 30):
+        msp.add_line((0, y), (90, y))
+    for x in (0, 30, 60, 90):
+        msp.add_line((x, 0), (x, 30))
+    return doc, msp
+
+def mtext(msp, text, x, y, attachment=1):
+    return msp.add_mtext(text, dxfattribs={"insert": (x, y), "char_height": 2.5,
+                                           "attachment_point": attachment})
+
+# Attachment points 1..9, one per cell, each inserted inside its cell.
+doc, msp = table()
+for i in range(9):
+    mtext(msp, "A%d" % (i + 1), 5 + 30 * (i % 3), 25 - 10 * (i // 3), i + 1)
+doc.saveas(os.path.join(out, "attachments.dxf"))
+
+# Inline formatting.
+doc, msp = table()
+cells = ["{\\fArial|b1|i0;\\H3.5;Bolt}", "\\H2.5x;M8", "a{\\C1;red}b",
+         "\\S1^2; in", "%%c10 %%p0.1", "{\\Lunder}line",
+         "{\\fArial;x}", "plain", "{\\fArial;y}"]
+for i, t in enumerate(cells):
+    mtext(msp, t, 2 + 30 * (i % 3), 28 - 10 * (i // 3))
+doc.saveas(os.path.join(out, "formatting.dxf"))
+
+# Multi-line cells.
+doc, msp = table()
+cells = ["one\\Ptwo", "single", "a\\P\\Pb", "x\\\\y {z}", "", "tab\\Pend", "r1", "r2", "r3"]
+for i, t in enumerate(cells):
+    if t:
+        mtext(msp, t, 2 + 30 * (i % 3), 28 - 10 * (i // 3))
+doc.saveas(os.path.join(out, "multiline.dxf"))
+
+# Mixed, in code page 932: TEXT and MTEXT cells, and one cell with both (the MTEXT later).
+doc, msp = table("R2000", "cp932")
+msp.add_text("品番", dxfattribs={"insert": (2, 25), "height": 2.5})
+mtext(msp, "名称\\P(英)", 32, 28)
+msp.add_text("数量", dxfattribs={"insert": (62, 25), "height": 2.5})
+msp.add_text("A-1", dxfattribs={"insert": (2, 15), "height": 2.5})
+mtext(msp, "{\\fMS Gothic;ボルト}", 32, 18)
+msp.add_text("12", dxfattribs={"insert": (62, 15), "height": 2.5})
+msp.add_text("hidden", dxfattribs={"insert": (2, 5), "height": 2.5})
+mtext(msp, "shown", 2, 8)
+mtext(msp, "ナット", 32, 8)
+doc.saveas(os.path.join(out, "mixed.dxf"))
+
+# Malformed content.
+doc, msp = table()
+cells = ["{\\fArial;unclosed", "end\\", "\\U+12G4 bad", "r1", "r2", "r3", "s1", "s2", "s3"]
+for i, t in enumerate(cells):
+    mtext(msp, t, 2 + 30 * (i % 3), 28 - 10 * (i // 3))
+doc.saveas(os.path.join(out, "malformed.dxf"))
+)PY";
+
+// Every model-space TEXT and MTEXT in file order as "raw | plain @ x,y", after an audit that
+// must find nothing.
+const char* kListMTexts = R"PY(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+if auditor.has_errors:
+    print("audit errors:", [str(e) for e in auditor.errors]); sys.exit(1)
+for t in doc.modelspace().query("TEXT MTEXT"):
+    raw = t.text if t.dxftype() == "MTEXT" else t.dxf.text
+    plain = t.plain_text() if t.dxftype() == "MTEXT" else raw
+    print("%s %r | %r @ %g,%g" % (t.dxftype(), raw, plain, t.dxf.insert[0], t.dxf.insert[1]))
+)PY";
+
+class MTextTablesTest : public TableCommandsTest {
+protected:
+    void SetUp() override {
+        TableCommandsTest::SetUp();
+        ezdxf(kMakeMTextTables, dir / "attachments.dxf");
+    }
+    std::string extract(const std::string& name, bool mtext = true) {
+        std::vector<std::string> args{(dir / name).string()};
+        if (mtext) {
+            args.push_back("--mtext");
+        }
+        const CommandRun r = run(runExtract, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+};
+
+TEST_F(MTextTablesTest, ExtractReadsMTextCellsAsPlainTextWithTheOption) {
+    const struct {
+        const char* drawing;
+        const char* tsv;
+    } cases[] = {
+        // Placed by the insertion point whatever the attachment point.
+        {"attachments.dxf", "A1\tA2\tA3\r\nA4\tA5\tA6\r\nA7\tA8\tA9\r\n"},
+        {"formatting.dxf", "Bolt\tM8\taredb\r\n1/2 in\t\xC3\x98"
+                           "10 \xC2\xB1"
+                           "0.1\tunderline\r\nx\tplain\ty\r\n"},
+        // A cell with line breaks (or a TAB or a quote) goes out quoted, quotes doubled.
+        {"multiline.dxf", "\"one\ntwo\"\tsingle\t\"a\n\nb\"\r\nx\\y z\t\t\"tab\nend\"\r\n"
+                          "r1\tr2\tr3\r\n"},
+        // The later of two texts in one cell, here the MTEXT, is shown.
+        {"mixed.dxf", "品番\t\"名称\n(英)\"\t数量\r\nA-1\tボルト\t12\r\nshown\tナット\t\r\n"},
+        // Read as far as it goes: an unclosed brace, a backslash at the end, a bad \U+.
+        {"malformed.dxf", "unclosed\tend\\\t\\U+12G4 bad\r\nr1\tr2\tr3\r\ns1\ts2\ts3\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(extract(c.drawing), c.tsv) << c.drawing;
+    }
+    // Without the option the texts alone make the table, as ever.
+    EXPECT_EQ(extract("mixed.dxf", false), "品番\t\t数量\r\nA-1\t\t12\r\nhidden\t\t\r\n");
+}
+
+TEST_F(MTextTablesTest, ApplyKeepsWrappingFormattingDropsTheRestAndLogsIt) {
+    const fs::path drawingFile = dir / "formatting.dxf";
+    const std::string before = ezdxf(kListMTexts, drawingFile);
+    // Row 1: a new value inside kept font and height codes, one with a height code alone
+    // unchanged, one whose inner colour goes; row 2 untouched; row 3: a line break, an
+    // emptied cell, a new value.
+    writeFile(dir / "edits.tsv", "Nut\tM8\ta-b\r\n\r\n\"new\nline\"\t\t{q}\\\r\n");
+    const CommandRun r = run(runApply, {drawingFile.string(), (dir / "edits.tsv").string(),
+                                        "--mtext", "-o", (dir / "out.dxf").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Row= 1, Col= 3 : MTEXT の文字書式を外しました.\n"
+                     "[更新] 編集 = 4, 追加 = 0, 削除 = 1\n");
+    const std::string after = ezdxf(kListMTexts, dir / "out.dxf");
+    std::string expected = before;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"'{\\\\fArial|b1|i0;\\\\H3.5;Bolt}' | 'Bolt'",
+              "'{\\\\fArial|b1|i0;\\\\H3.5;Nut}' | 'Nut'"},
+             {"'a{\\\\C1;red}b' | 'aredb'", "'a-b' | 'a-b'"},
+             {"'{\\\\fArial;x}' | 'x'", "'{\\\\fArial;new\\\\Pline}' | 'new\\nline'"},
+             {"MTEXT 'plain' | 'plain' @ 32,8\n", ""},
+             {"'{\\\\fArial;y}' | 'y'", "'{\\\\fArial;\\\\{q\\\\}\\\\\\\\}' | '{q}\\\\'"},
+         }) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " in\n" << expected;
+        expected.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(after, expected);
+    // Read again, the edited cells give back what was typed.
+    EXPECT_EQ(extract("out.dxf"), "Nut\tM8\ta-b\r\n1/2 in\t\xC3\x98"
+                                  "10 \xC2\xB1"
+                                  "0.1\tunderline\r\n\"new\nline\"\t\t{q}\\\r\n");
+}
+
+TEST_F(MTextTablesTest, ANewCellCopiesItsColumnsMTextAtTheSameOffset) {
+    writeFile(dir / "edits.tsv", "\nx\\y z\t\"two\nlines\"\n");
+    const CommandRun r =
+        run(runApply, {(dir / "multiline.dxf").string(), (dir / "edits.tsv").string(), "--mtext"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[更新] 編集 = 0, 追加 = 1, 削除 = 0\n");
+    const std::string texts = ezdxf(kListMTexts, dir / "multiline.dxf");
+    // Copied from "r2" at (32, 8), 2 right of its column and 2 below its row's top.
+    EXPECT_NE(texts.find("MTEXT 'two\\\\Plines' | 'two\\nlines' @ 32,18\n"), std::string::npos)
+        << texts;
+    EXPECT_NE(texts.find("MTEXT 'r2' | 'r2' @ 32,8\n"), std::string::npos) << texts;
+}
+
+TEST_F(MTextTablesTest, MixedTableInCodePage932TakesQuotedMultiLineEdits) {
+    const fs::path drawingFile = dir / "mixed.dxf";
+    writeFile(dir / "edits.tsv", "品番\t\"名称\r\n(和)\"\t\"数\"\"量\"\r\n\r\nshown②\r\n");
+    const CommandRun r =
+        run(runApply, {drawingFile.string(), (dir / "edits.tsv").string(), "--mtext"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "[更新] 編集 = 3, 追加 = 0, 削除 = 0\n");
+    const std::string texts = ezdxf(kListMTexts, drawingFile);
+    EXPECT_NE(texts.find("MTEXT '名称\\\\P(和)' | '名称\\n(和)' @ 32,28\n"), std::string::npos)
+        << texts;
+    EXPECT_NE(texts.find("TEXT '数\"量' | '数\"量' @ 62,25\n"), std::string::npos) << texts;
+    // The text hidden under the MTEXT stays as it was.
+    EXPECT_NE(texts.find("TEXT 'hidden' | 'hidden' @ 2,5\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("MTEXT 'shown②' | 'shown②' @ 2,8\n"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("MTEXT '{\\\\fMS Gothic;ボルト}'"), std::string::npos) << texts;
+    EXPECT_EQ(extract("mixed.dxf"),
+              "品番\t\"名称\n(和)\"\t\"数\"\"量\"\r\nA-1\tボルト\t12\r\nshown②\tナット\t\r\n");
+}
+
+TEST_F(MTextTablesTest, MalformedMTextKeepsItsBytesUnlessEdited) {
+    const fs::path drawingFile = dir / "malformed.dxf";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    writeFile(dir / "edits.tsv", "\nR1\n");
+    CommandRun r = run(runApply, {drawingFile.string(), (dir / "edits.tsv").string(), "--mtext"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = read(drawingFile);
+    for (const char* kept : {"\n{\\fArial;unclosed\n", "\nend\\\n", "\n\\U+12G4 bad\n"}) {
+        EXPECT_NE(bytes.find(kept), std::string::npos) << kept;
+    }
+    EXPECT_NE(bytes.find("\nR1\n"), std::string::npos);
+
+    writeFile(dir / "edits.tsv", "fixed\tend\\\t\\U+12G4 bad\n");
+    r = run(runApply, {drawingFile.string(), (dir / "edits.tsv").string(), "--mtext"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Row= 1, Col= 1 : MTEXT の文字書式を外しました.\n"
+                     "[更新] 編集 = 1, 追加 = 0, 削除 = 0\n");
+    EXPECT_EQ(extract("malformed.dxf"),
+              "fixed\tend\\\t\\U+12G4 bad\r\nR1\tr2\tr3\r\ns1\ts2\ts3\r\n");
+}
+
 } // namespace
 } // namespace cli

@@ -1,5 +1,6 @@
 #include "drawing/document.h"
 #include "drawing/dxferror.h"
+#include "drawing/mtextview.h"
 #include "drawing/textview.h"
 #include "testsupport.h"
 
@@ -113,6 +114,43 @@ TEST(DocumentEdit, MovingATextShiftsBothOfItsPoints) {
         }
         EXPECT_EQ(document.toBytes(), expected) << c.text;
     }
+}
+
+// An MTEXT whose content runs over two groups 3 and a group 1, with a direction (11/21/31).
+const std::string kMText = "  0\r\nMTEXT\r\n  5\r\n2A\r\n100\r\nAcDbMText\r\n"
+                           " 10\r\n1.0\r\n 20\r\n2.0\r\n 40\r\n2.5\r\n 71\r\n     5\r\n"
+                           "  3\r\n{\\fArial;first \r\n  3\r\npart \r\n  1\r\nlast}\r\n"
+                           " 11\r\n1.0\r\n 21\r\n0.0\r\n 31\r\n0.0\r\n";
+
+TEST(DocumentEdit, SettingMTextContentReplacesItsGroupsInChunksOf250) {
+    const std::string drawing = kHeader + "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + kMText + kLine +
+                                "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    const std::string content = "  3\r\n{\\fArial;first \r\n  3\r\npart \r\n  1\r\nlast}\r\n";
+    Document document = load(drawing);
+    EXPECT_EQ(MTextView(document.entity(0)).rawValue(), u"{\\fArial;first part last}");
+
+    document.setMTextValue(0, u"short");
+    EXPECT_EQ(document.toBytes(), replaceOnce(drawing, content, "  1\r\nshort\r\n"));
+
+    // 250 characters per group 3, the rest in group 1; a surrogate pair is never cut and
+    // characters code page 932 lacks are escaped within their own chunk.
+    const std::u16string lng = std::u16string(249, u'x') + u"\U0001F600" + std::u16string(10, u'y');
+    document.setMTextValue(0, lng);
+    EXPECT_EQ(document.toBytes(),
+              replaceOnce(drawing, content,
+                          "  3\r\n" + std::string(249, 'x') + "\r\n  1\r\n\\U+D83D\\U+DE00" +
+                              std::string(10, 'y') + "\r\n"));
+    EXPECT_EQ(MTextView(document.entity(0)).rawValue(), lng);
+    EXPECT_THROW(document.setMTextValue(1, u"x"), std::logic_error);
+}
+
+TEST(DocumentEdit, MovingAnMTextLeavesItsDirectionAlone) {
+    const std::string drawing = kHeader + "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + kMText +
+                                "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    Document document = load(drawing);
+    document.setInsertionPoint(0, {4.5, -1.0, 0.0});
+    EXPECT_EQ(document.toBytes(), replaceOnce(drawing, " 10\r\n1.0\r\n 20\r\n2.0\r\n",
+                                              " 10\r\n4.5\r\n 20\r\n-1.0\r\n"));
 }
 
 TEST(DocumentEdit, EraseRemovesTheEntityWithItsRecords) {

@@ -125,6 +125,67 @@ TEST(ShapeViews, MTextFormattingCodesAreDropped) {
     }
 }
 
+TEST(ShapeViews, MTextPlainTextDecodesPercentCodesAndReportsFormatting) {
+    const struct {
+        std::u16string raw;
+        std::u16string plain;
+        bool formatted;
+    } cases[] = {
+        {u"M8\\\\P2", u"M8\\P2", false},
+        {u"a\\Pb", u"a\nb", false},
+        {u"{plain}", u"plain", false},
+        {u"%%c10 %%D %%p0.1 %%% %%065", u"\u00D810 \u00B0 \u00B10.1 % A", false},
+        {u"%%uunder%%u", u"under", true},
+        {u"\\S1^2;", u"1/2", true},
+        {u"{\\C1;red}", u"red", true},
+        // Malformed: an unclosed brace, a lone backslash at the end, a bad escape, a %% alone.
+        {u"{\\fArial;open", u"open", true},
+        {u"tail\\", u"tail\\", false},
+        {u"\\U+12G4", u"\\U+12G4", false},
+        {u"50%%", u"50%%", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mtextPlainText(c.raw), c.plain);
+        EXPECT_EQ(mtextHasFormatting(c.raw), c.formatted);
+    }
+}
+
+TEST(ShapeViews, MTextEscapeReadsBackAsThePlainText) {
+    for (const std::u16string plain :
+         {u"", u"a\\b{c}", u"two\nlines", u"50%", u"%%d stays", u"%%%", u"\\P literal"}) {
+        EXPECT_EQ(mtextPlainText(mtextEscape(plain)), plain);
+    }
+    EXPECT_EQ(mtextEscape(u"a\r\nb\rc"), u"a\\Pb\\Pc");
+    EXPECT_EQ(mtextEscape(u"{x}"), u"\\{x\\}");
+}
+
+TEST(ShapeViews, MTextRewriteKeepsOnlyTheFormattingThatWrapsTheWholeText) {
+    const struct {
+        std::u16string oldRaw;
+        std::u16string raw;
+        bool dropped;
+    } cases[] = {
+        {u"old", u"new\\Pline", false},
+        {u"{\\fArial|b1;\\H2.5;old}", u"{\\fArial|b1;\\H2.5;new\\Pline}", false},
+        {u"\\H3x;old", u"\\H3x;new\\Pline", false},
+        {u"{{\\fMS Gothic;old}}", u"{{\\fMS Gothic;new\\Pline}}", false},
+        {u"{\\fArial;a{\\C1;b}}", u"{\\fArial;new\\Pline}", true},
+        {u"\\H2;a\\Lb", u"\\H2;new\\Pline", true},
+        // Not wrapping the whole text: the group closes before the end.
+        {u"{\\fArial;a}b", u"new\\Pline", true},
+        {u"{\\C1;red}", u"new\\Pline", true},
+        {u"{grouped}", u"new\\Pline", false},
+        // Malformed: never closed, a code without its ';'.
+        {u"{\\fArial;open", u"new\\Pline", true},
+        {u"\\fArial", u"new\\Pline", true},
+    };
+    for (const auto& c : cases) {
+        const MTextRewrite rewrite = mtextRewrite(c.oldRaw, u"new\nline");
+        EXPECT_EQ(rewrite.raw, c.raw);
+        EXPECT_EQ(rewrite.droppedFormatting, c.dropped);
+    }
+}
+
 TEST(ShapeViews, SectionsAreFoundAsRead) {
     const Document document = Document::fromBytes(kDrawing, "shapes.dxf");
     const auto blocks = document.section("BLOCKS");

@@ -1,4 +1,5 @@
 #include "edit/candidatelist.h"
+#include "support/localescope.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -52,21 +53,7 @@ TEST(CollectCandidatesTest, AgreesWithComparingEveryEntry) {
     EXPECT_EQ(CollectCandidates(columnOf(texts), 2), literal);
 }
 
-// Runs the test body under another ICU default locale and puts the previous one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) : m_saved(icu::Locale::getDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
-    }
-    ~LocaleScope() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(m_saved, status);
-    }
-
-private:
-    icu::Locale m_saved;
-};
+using support::LocaleScope;
 
 TEST(SortCandidatesTest, IgnoresCaseOnlyAndIsDeterministic) {
     for (const char* locale : {"en_US_POSIX", "ja_JP", "en_US"}) {

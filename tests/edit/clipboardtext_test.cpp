@@ -87,6 +87,27 @@ TEST(PasteRowsTest, FinalLineBreakCrLfAndBlankLastLine) {
     }
 }
 
+TEST(SpreadsheetRowsTest, QuotedCellsHoldLineBreaksTabsAndQuotes) {
+    struct Case {
+        std::u16string text;
+        TextBlock rows;
+    };
+    const Case cases[] = {
+        {u"", {}},
+        {u"a\tb\r\nc\td", {{u"a", u"b"}, {u"c", u"d"}}},
+        {u"a\t\"x\r\ny\"\tb\r\n", {{u"a", u"x\ny", u"b"}}},
+        {u"\"p\tq\"\"r\"\n", {{u"p\tq\"r"}}},
+        {u"a\r\n\r\nb\n", {{u"a"}, {}, {u"b"}}}, // an empty line leaves its row
+        {u"\t\n", {{u"", u""}}},
+        {u"\"\"\tx\"y\"z\n", {{u"", u"x\"y\"z"}}}, // a quote inside a field is a quote
+        {u"\"ab\"cd\te", {{u"abcd", u"e"}}},       // text after the closing quote stays
+        {u"\"open\nend", {{u"open\nend"}}},        // a quote never closed runs to the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SpreadsheetRows(c.text), c.rows) << show(c.text);
+    }
+}
+
 TEST(SelectionTextTest, TabsBetweenCellsCrLfAfterEveryRow) {
     grid::StringGrid g;
     g.SetCells(1, 1, u"a");

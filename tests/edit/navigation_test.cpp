@@ -142,6 +142,43 @@ TEST(ClipToDataCellsTest, KeepsARestoreInsideTheDataCells) {
     EXPECT_EQ(ClipToDataCells(g, {3, 4, 1, 2}), (CellRect{1, 2, 3, 4}));
 }
 
+// The keys that move the current cell, on a 5 x 6 grid (one fixed column and row) with the
+// current cell at (2, 3) unless the case says otherwise; a page is 2 rows.
+TEST(NavigationMoveTest, KeysMoveWithinTheDataCells) {
+    using K = NavigationKey;
+    const struct {
+        const char* name;
+        CellPos from;
+        K key;
+        bool shift, ctrl;
+        KeyMove expected;
+    } cases[] = {
+        {"up", {2, 3}, K::Up, false, false, {{2, 2}, false, 0}},
+        {"up stops at the first data row", {2, 1}, K::Up, false, false, {{2, 1}, false, 0}},
+        {"shift+down extends", {2, 3}, K::Down, true, false, {{2, 4}, true, 0}},
+        {"left stops at the first data column", {1, 3}, K::Left, false, false, {{1, 3}, false, 0}},
+        {"right stops at the last column", {4, 3}, K::Right, false, false, {{4, 3}, false, 0}},
+        {"page down scrolls too", {2, 3}, K::PageDown, false, false, {{2, 5}, false, 2}},
+        {"page down stops at the last row", {2, 5}, K::PageDown, false, false, {{2, 5}, false, 2}},
+        {"page up", {2, 3}, K::PageUp, true, false, {{2, 1}, true, -2}},
+        {"home", {3, 3}, K::Home, false, false, {{1, 3}, false, 0}},
+        {"ctrl+home", {3, 3}, K::Home, false, true, {{1, 1}, false, 0}},
+        {"end", {2, 3}, K::End, false, false, {{4, 3}, false, 0}},
+        {"ctrl+end", {2, 3}, K::End, false, true, {{4, 5}, false, 0}},
+        {"tab", {2, 3}, K::Tab, false, false, {{3, 3}, false, 0}},
+        {"tab wraps to the next row", {4, 3}, K::Tab, false, false, {{1, 4}, false, 0}},
+        {"tab stops at the last cell", {4, 5}, K::Tab, false, false, {{4, 5}, false, 0}},
+        {"shift+tab never extends", {2, 3}, K::Tab, true, false, {{1, 3}, false, 0}},
+        {"backtab wraps to the previous row", {1, 3}, K::Backtab, true, false, {{4, 2}, false, 0}},
+        {"backtab stops at the first cell", {1, 1}, K::Backtab, false, false, {{1, 1}, false, 0}},
+    };
+    for (const auto& c : cases) {
+        grid::StringGrid g = makeGrid(5, 6);
+        g.MoveCurrent(c.from.col, c.from.row);
+        EXPECT_EQ(NavigationMove(g, c.key, c.shift, c.ctrl, 2), c.expected) << c.name;
+    }
+}
+
 TEST(IdStatusTextTest, AtLeastEightUpperCaseHexDigits) {
     EXPECT_EQ(IdStatusText(0), u"");
     EXPECT_EQ(IdStatusText(0x2a), u" ID = 0000002A");

@@ -319,6 +319,25 @@ private slots:
         QCOMPARE(cellText(w, 1, 5), QString());
     }
 
+    // A cell with line breaks (a multi-line text of the drawing) shows, and edits, each break
+    // as a mark on its one line; the edited cell keeps its breaks.
+    void lineBreaksShowAsAMarkInTheEditor() {
+        MainWindow w(iniPath());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"a\nb", u"x"}});
+        clickCell(w, 1, 1);
+        clickCell(w, 1, 1);
+        QVERIFY(w.Form().StringGrid1.EditorMode());
+        QCOMPARE(w.StringGrid1().Editor().text(), QStringLiteral("a\u21B5b"));
+        QTest::keyClick(&w.StringGrid1().Editor(), Qt::Key_End);
+        QTest::keyClick(&w.StringGrid1().Editor(), Qt::Key_C);
+        QCOMPARE(cellText(w, 1, 1), QStringLiteral("a\nbc"));
+        // Typing the mark makes a break.
+        commitJapanese(QStringLiteral("\u21B5d"));
+        QCOMPARE(cellText(w, 1, 1), QStringLiteral("a\nbc\nd"));
+    }
+
     // Ctrl+Space lists the column's texts in the popup; Enter writes the one chosen straight
     // into the cell (the editor never opens), so the block undo takes it back.
     void ctrlSpaceOpensTheCandidatesAndEnterWrites() {

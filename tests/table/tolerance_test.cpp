@@ -1,3 +1,4 @@
+#include "support/localescope.h"
 #include "table/tolerance.h"
 #include "tolerance_cases.h"
 
@@ -8,21 +9,7 @@
 namespace table {
 namespace {
 
-// Sets ICU's default locale for one test and puts the previous one back.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) : m_saved(icu::Locale::getDefault()) {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(icu::Locale(name), status);
-    }
-    ~LocaleScope() {
-        UErrorCode status = U_ZERO_ERROR;
-        icu::Locale::setDefault(m_saved, status);
-    }
-
-private:
-    icu::Locale m_saved;
-};
+using support::LocaleScope;
 
 std::string printable(std::u16string_view text) {
     std::string out;

@@ -3,6 +3,7 @@
 // user's decimal separator).
 
 #include "../table/tolerance_cases.h"
+#include "../zenHanUtil/width_cases.h"
 #include "cadlink/com/comerror.h"
 #include "edit/candidatelist.h"
 #include "table/tolerance.h"
@@ -17,31 +18,10 @@
 
 namespace {
 
-struct WidthCase {
-    const char* what;
-    const char16_t* text;
-    const char16_t* half; // ZenToHan
-    const char16_t* full; // HanToZen
-};
-
-// Only what the system's mapping is known to do on Windows as under Wine.
-const WidthCase kWidthCases[] = {
-    {"voiced katakana take two units in half width", u"ガパヴ", u"ｶﾞﾊﾟｳﾞ", u"ガパヴ"},
-    {"half-width voiced katakana join", u"ｶﾞﾊﾟｳﾞ", u"ｶﾞﾊﾟｳﾞ", u"ガパヴ"},
-    {"brackets, middle dot, long vowel", u"「ア・ー」", u"｢ｱ･ｰ｣", u"「ア・ー」"},
-    {"ideographic punctuation", u"。、", u"｡､", u"。、"},
-    {"hiragana, kanji and kana without half forms stay", u"ひら漢ヰヱヵヶ", u"ひら漢ヰヱヵヶ",
-     u"ひら漢ヰヱヵヶ"},
-    {"ideographic space", u"\u3000", u" ", u"\u3000"},
-    {"space", u" ", u" ", u"\u3000"},
-    {"letters, digits, signs", u"Ａｚ１-~", u"Az1-~", u"Ａｚ１－～"},
-    {"mixed", u"東京都ﾁﾖﾀﾞ区１－２ ABC", u"東京都ﾁﾖﾀﾞ区1-2 ABC",
-     u"東京都チヨダ区１－２\u3000ＡＢＣ"},
-    {"empty", u"", u"", u""},
-};
-
+// Only what the system's mapping is known to do on Windows as under Wine: the cases every
+// platform shares.
 TEST(WindowsWidthMap, WholeTextThroughTheSystemMapping) {
-    for (const WidthCase& c : kWidthCases) {
+    for (const widthcases::WidthCase& c : widthcases::kCommon) {
         std::u16string half = c.text;
         zenHanUtil::ZenToHan(half);
         EXPECT_EQ(half, c.half) << "ZenToHan: " << c.what;

@@ -1,37 +1,30 @@
+#include "width_cases.h"
 #include "zenHanUtil/widthmap.h"
 #include "zenHanUtil/zenhanutil.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 using zenHanUtil::HanToZen;
 using zenHanUtil::ZenToHan;
 
-// What the whole-text conversions do on this platform (ICU's width transliterators). Unlike the
-// symbol table they follow Unicode's width pairs: the quotation marks U+2018, U+2019 and U+201D
-// stay, ￥ narrows to U+00A5 rather than to the reverse solidus, and the reverse solidus and
-// the ASCII quotation marks widen to U+FF3C, U+FF02 and U+FF07.
-struct WidthCase {
-    const char* what;
-    const char16_t* text;
-    const char16_t* half; // ZenToHan
-    const char16_t* full; // HanToZen
-};
+using widthcases::WidthCase;
 
+// What the whole-text conversions do on this platform (ICU's width transliterators) beyond the
+// cases every platform shares. Unlike the symbol table they follow Unicode's width pairs: the
+// quotation marks U+2018, U+2019 and U+201D stay, ￥ narrows to U+00A5 rather than to the
+// reverse solidus, and the reverse solidus and the ASCII quotation marks widen to U+FF3C,
+// U+FF02 and U+FF07.
 const WidthCase kWidthCases[] = {
-    {"voiced katakana", u"ガパヴ", u"ｶﾞﾊﾟｳﾞ", u"ガパヴ"},
-    {"half-width voiced katakana join", u"ｶﾞﾊﾟｳﾞﾜﾞ", u"ｶﾞﾊﾟｳﾞﾜﾞ", u"ガパヴヷ"},
+    {"half-width voiced katakana join, also ﾜﾞ", u"ｶﾞﾊﾟｳﾞﾜﾞ", u"ｶﾞﾊﾟｳﾞﾜﾞ", u"ガパヴヷ"},
     {"ヷ and ヺ split", u"ヷヺ", u"ﾜﾞｦﾞ", u"ヷヺ"},
     {"lone half-width sound marks become combining marks", u"\uFF9E\uFF9F", u"\uFF9E\uFF9F",
      u"\u3099\u309A"},
     {"spacing sound marks stay", u"\u309B\u309C", u"\u309B\u309C", u"\u309B\u309C"},
-    {"brackets, middle dot, long vowel", u"「ア・ー」", u"｢ｱ･ｰ｣", u"「ア・ー」"},
-    {"ideographic punctuation", u"。、", u"｡､", u"。、"},
-    {"outside the half-width katakana", u"ひら漢ヰヱヵヶ", u"ひら漢ヰヱヵヶ", u"ひら漢ヰヱヵヶ"},
-    {"ideographic space", u"\u3000", u" ", u"\u3000"},
-    {"space", u" ", u" ", u"\u3000"},
     {"fullwidth yen sign", u"\uFFE5", u"\u00A5", u"\uFFE5"},
     {"yen sign", u"\u00A5", u"\u00A5", u"\uFFE5"},
     {"reverse solidus", u"\\", u"\\", u"\uFF3C"},
@@ -42,14 +35,14 @@ const WidthCase kWidthCases[] = {
     {"grave accent", u"`", u"`", u"\uFF40"},
     {"curly quotation marks stay", u"\u2018\u2019\u201C\u201D", u"\u2018\u2019\u201C\u201D",
      u"\u2018\u2019\u201C\u201D"},
-    {"letters, digits, signs", u"Ａｚ１-~", u"Az1-~", u"Ａｚ１－～"},
     {"wave dash stays", u"\u301C", u"\u301C", u"\u301C"},
     {"outside the BMP", u"\U00020B9F", u"\U00020B9F", u"\U00020B9F"},
-    {"empty", u"", u"", u""},
 };
 
 TEST(WidthMap, WhatItDoes) {
-    for (const WidthCase& c : kWidthCases) {
+    std::vector<WidthCase> cases(std::begin(widthcases::kCommon), std::end(widthcases::kCommon));
+    cases.insert(cases.end(), std::begin(kWidthCases), std::end(kWidthCases));
+    for (const WidthCase& c : cases) {
         std::u16string half = c.text;
         ZenToHan(half);
         EXPECT_EQ(half, c.half) << "ZenToHan: " << c.what;

@@ -3,6 +3,7 @@
 #include "drawing/document.h"
 #include "drawing/dxferror.h"
 #include "drawing/lineview.h"
+#include "drawing/mtextview.h"
 #include "drawing/pick.h"
 #include "drawing/polylineview.h"
 #include "drawing/textview.h"
@@ -81,6 +82,13 @@ void readEntity(const EntityView& entity) {
         (void)text.alignmentPoint();
         (void)text.alignCode();
         (void)text.positionPoint();
+    } else if (type == "MTEXT") {
+        const MTextView text(entity);
+        const std::u16string raw = text.rawValue();
+        (void)text.plainText();
+        (void)mtextRewrite(raw, u"x\ny");
+        (void)text.insertionPoint();
+        (void)text.attachment();
     } else if (type == "LINE") {
         (void)LineView(entity).startPoint();
         (void)LineView(entity).endPoint();
@@ -102,11 +110,14 @@ void checkDocumentInput(std::string_view bytes) {
         failCheck("unedited drawing is not written back byte-identical");
     }
     std::optional<EntityId> text;
+    std::optional<EntityId> mtext;
     std::optional<EntityId> other;
     for (EntityId id : document.modelSpaceEntities()) {
         const bool readable = tolerant([&] { readEntity(document.entity(id)); });
         if (readable && !text && document.entity(id).typeName() == "TEXT") {
             text = id;
+        } else if (readable && !mtext && document.entity(id).typeName() == "MTEXT") {
+            mtext = id;
         } else if (!other) {
             other = id;
         }
@@ -122,6 +133,22 @@ void checkDocumentInput(std::string_view bytes) {
             document.setAlignmentPoint(*text, {1.5, -2.5, 3.0});
             const EntityId copy = document.duplicate(*text);
             document.setInsertionPoint(copy, {4.0, 5.0, 0.0});
+        });
+    }
+    if (mtext) {
+        // New content over groups 3 and 1 (a long text with a break and a character the code
+        // page may lack) must read back as written.
+        const std::u16string content =
+            mtextRewrite(MTextView(document.entity(*mtext)).rawValue(),
+                         std::u16string(300, u'\u9577') + u"\n{\u2460}\\")
+                .raw;
+        tolerant([&] {
+            document.setMTextValue(*mtext, content);
+            document.setInsertionPoint(*mtext, {1.5, -2.5, 0.0});
+            if (MTextView(document.entity(*mtext)).rawValue() != content) {
+                failCheck("an MTEXT's new content does not read back");
+            }
+            (void)document.duplicate(*mtext);
         });
     }
     if (other) {

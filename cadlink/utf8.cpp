@@ -1,8 +1,8 @@
-#include "cli/utf8.h"
+#include "cadlink/utf8.h"
 
 #include <cstdint>
 
-namespace cli {
+namespace cadlink {
 
 InvalidUtf8::InvalidUtf8(std::size_t byteOffset)
     : std::runtime_error("input is not valid UTF-8 (bad byte sequence at byte offset " +
@@ -21,11 +21,12 @@ void appendUtf16(std::u16string& out, char32_t c) {
     }
 }
 
-} // namespace
+constexpr char32_t kReplacement = 0xFFFD;
 
-std::u16string utf16FromUtf8(std::string_view bytes) {
-    // Decoded sequence by sequence to report where the first bad sequence starts. The second
-    // byte's range excludes overlong forms, surrogates and values above U+10FFFF.
+// Decoded sequence by sequence to report where the first bad sequence starts. The second byte's
+// range excludes overlong forms, surrogates and values above U+10FFFF. Lossy: a bad sequence
+// (as far as it went) becomes U+FFFD and decoding goes on after it.
+std::u16string decodeUtf8(std::string_view bytes, bool lossy) {
     std::u16string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
@@ -54,25 +55,30 @@ std::u16string utf16FromUtf8(std::string_view bytes) {
             low = lead == 0xF0 ? 0x90 : 0x80;
             high = lead == 0xF4 ? 0x8F : 0xBF;
         } else {
-            throw InvalidUtf8(start);
+            trail = -1;
         }
-        for (int k = 0; k < trail; ++k) {
-            if (i >= bytes.size()) {
-                throw InvalidUtf8(start);
-            }
-            const auto b = static_cast<std::uint8_t>(bytes[i]);
-            if (b < (k == 0 ? low : 0x80) || b > (k == 0 ? high : 0xBF)) {
-                throw InvalidUtf8(start);
+        bool bad = trail < 0;
+        for (int k = 0; k < trail && !bad; ++k) {
+            const auto b = i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : 0;
+            if (i >= bytes.size() || b < (k == 0 ? low : 0x80) || b > (k == 0 ? high : 0xBF)) {
+                bad = true;
+                break;
             }
             c = (c << 6) | (b & 0x3Fu);
             ++i;
+        }
+        if (bad) {
+            if (!lossy) {
+                throw InvalidUtf8(start);
+            }
+            c = kReplacement;
         }
         appendUtf16(out, c);
     }
     return out;
 }
 
-std::string utf8FromUtf16(std::u16string_view text) {
+std::string encodeUtf8(std::u16string_view text, bool lossy) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -81,7 +87,10 @@ std::string utf8FromUtf16(std::u16string_view text) {
             text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            throw std::invalid_argument("text is not valid UTF-16");
+            if (!lossy) {
+                throw std::invalid_argument("text is not valid UTF-16");
+            }
+            c = kReplacement;
         }
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
@@ -102,4 +111,22 @@ std::string utf8FromUtf16(std::u16string_view text) {
     return out;
 }
 
-} // namespace cli
+} // namespace
+
+std::u16string utf16FromUtf8(std::string_view bytes) {
+    return decodeUtf8(bytes, false);
+}
+
+std::u16string utf16FromUtf8Lossy(std::string_view bytes) {
+    return decodeUtf8(bytes, true);
+}
+
+std::string utf8FromUtf16(std::u16string_view text) {
+    return encodeUtf8(text, false);
+}
+
+std::string utf8FromUtf16Lossy(std::u16string_view text) {
+    return encodeUtf8(text, true);
+}
+
+} // namespace cadlink

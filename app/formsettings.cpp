@@ -1,10 +1,10 @@
-#include "gui/formsettings.h"
+#include "app/formsettings.h"
 
 #include "app/text.h"
 
 #include <limits>
 
-namespace gui {
+namespace app {
 
 namespace {
 
@@ -78,7 +78,7 @@ WindowPosition PlaceMainWindow(const StoredSettings& stored, const ScreenAndWind
     return p;
 }
 
-void LoadFormOptions(app::TncadVNXForm& form, const StoredSettings& stored) {
+void LoadFormOptions(TncadVNXForm& form, const StoredSettings& stored) {
     // Ticking a box from code runs its click handler only when the state changes.
     const auto load = [](app::CheckBoxState& box, bool checked, auto click) {
         if (box.Checked != checked) {
@@ -93,12 +93,12 @@ void LoadFormOptions(app::TncadVNXForm& form, const StoredSettings& stored) {
     form.Host().StateChanged();
 }
 
-std::vector<std::pair<std::u16string, std::u16string>>
-SettingsToWrite(const app::TncadVNXForm& form, WindowPosition position) {
+std::vector<std::pair<std::u16string, std::u16string>> SettingsToWrite(const TncadVNXForm& form,
+                                                                       WindowPosition position) {
     const auto flag = [](bool checked) { return std::u16string(checked ? u"1" : u"0"); };
     return {{u"Left", app::Decimal(position.left)},  {u"Top", app::Decimal(position.top)},
             {u"chk2", flag(form.CheckBox2.Checked)}, {u"chk3", flag(form.CheckBox3.Checked)},
             {u"chk4", flag(form.CheckBox4.Checked)}, {u"edt1", form.Edit1Text}};
 }
 
-} // namespace gui
+} // namespace app

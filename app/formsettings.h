@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace gui {
+namespace app {
 
 // What the settings file held under each key of the section "AcadVNX"; nullopt for a key (or
 // a file or section) that is missing.
@@ -50,11 +50,11 @@ struct WindowPosition {
 // The options of the settings file into the form: the three check boxes in the order chk2,
 // chk3, chk4, each ticked through its click handler so that the two Enter-direction boxes
 // exclude each other while loading, then the tolerance text, taken unchanged.
-void LoadFormOptions(app::TncadVNXForm& form, const StoredSettings& stored);
+void LoadFormOptions(TncadVNXForm& form, const StoredSettings& stored);
 
 // The six keys and values written when the window closes, in writing order: Left, Top, chk2,
 // chk3, chk4 ("1" or "0") and edt1.
 [[nodiscard]] std::vector<std::pair<std::u16string, std::u16string>>
-SettingsToWrite(const app::TncadVNXForm& form, WindowPosition position);
+SettingsToWrite(const TncadVNXForm& form, WindowPosition position);
 
-} // namespace gui
+} // namespace app

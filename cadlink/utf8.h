@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+namespace cadlink {
 
 // Input that is not well-formed UTF-8; `byteOffset` is where the bad sequence starts.
 class InvalidUtf8 : public std::runtime_error {
@@ -25,4 +25,9 @@ private:
 // UTF-16 to UTF-8; an unpaired surrogate throws std::invalid_argument.
 [[nodiscard]] std::string utf8FromUtf16(std::u16string_view text);
 
-} // namespace cli
+// The same for texts shown to a person (messages, names), where a bad sequence or an unpaired
+// surrogate becomes U+FFFD instead of failing the whole text.
+[[nodiscard]] std::u16string utf16FromUtf8Lossy(std::string_view bytes);
+[[nodiscard]] std::string utf8FromUtf16Lossy(std::u16string_view text);
+
+} // namespace cadlink
