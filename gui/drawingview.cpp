@@ -2,6 +2,7 @@
 
 #include "drawing/display/palette.h"
 #include "gui/fonts.h"
+#include "gui/qtext.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -102,7 +103,7 @@ void DrawingView::build() {
     m_labelTexts.clear();
     m_labelTexts.reserve(m_list.labels().size());
     for (const display::DisplayList::Label& label : m_list.labels()) {
-        m_labelTexts.push_back(QString::fromStdU16String(label.text));
+        m_labelTexts.push_back(toQString(label.text));
     }
     m_extents = toQRect(m_list.extents());
     setSelected(selected);
