@@ -1,11 +1,14 @@
 // The drawing window's view on a drawing of some 200,000 entities (a 2,000 x 12 table among
 // 176,000 other entities), on the offscreen platform:
-//  - building the display list and its index (once per drawing and regenerate);
+//  - building the display list and its index (once per drawing and regenerate), through the
+//    view (texts measured in its font) and headless (a fixed width per character, the cost
+//    of the display rules alone);
 //  - rendering at zoom to extents, where every entity is visible;
 //  - rendering zoomed in on the table, which must cost a small fraction of that: the index
 //    hands the render only what is visible;
 //  - one paint of a pan step, which moves the picture rendered before the drag.
 #include "bigdrawing.h"
+#include "drawing/display/displaylist.h"
 #include "drawing/document.h"
 #include "gui/drawingview.h"
 #include "gui/fonts.h"
@@ -81,6 +84,22 @@ void BM_BuildDisplayList(benchmark::State& state) {
     state.counters["entities"] = static_cast<double>(view.itemCount());
 }
 BENCHMARK(BM_BuildDisplayList)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_BuildHeadlessDisplayList(benchmark::State& state) {
+    drawing::display::TextMetrics metrics;
+    metrics.capHeight = 70.0;
+    metrics.descent = 20.0;
+    metrics.advance = [](std::u16string_view text) {
+        return 60.0 * static_cast<double>(text.size());
+    };
+    std::size_t items = 0;
+    for (auto _ : state) {
+        const drawing::display::DisplayList list(bigDocument(), metrics);
+        items = list.items().size();
+    }
+    state.counters["entities"] = static_cast<double>(items);
+}
+BENCHMARK(BM_BuildHeadlessDisplayList)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_RenderZoomExtents(benchmark::State& state) {
     gui::DrawingView& view = bigView();

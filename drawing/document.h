@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,6 +120,10 @@ public:
     // A number that every edit changes: equal revisions at two moments mean no edit in
     // between (a window compares it with the revision it last saved).
     std::uint64_t revision() const noexcept { return m_revision; }
+    // Called after every edit above has completed (the revision has moved), on the thread
+    // that made it; nullptr for none. The holder of the document (the drawing session) sets
+    // it to tell the document's views. Moving the document moves it along.
+    void setOnEdited(std::function<void()> onEdited) { m_onEdited = std::move(onEdited); }
 
     // The drawing's bytes with the edits applied.
     std::string toBytes() const;
@@ -176,6 +181,8 @@ private:
     std::string_view bytesOf(const EntityRecord& record) const;
     void replaceBytes(EntityId id, std::string bytes);
     void movePoint(EntityId id, const Point3& point, bool byAlignment);
+    // Tells the listener of setOnEdited that an edit completed.
+    void edited() const;
     std::int64_t takeFreshHandle();
     std::string handleText(std::int64_t handle, std::string_view like) const;
     std::vector<std::string_view> pieces() const;
@@ -202,6 +209,9 @@ private:
     std::unordered_map<EntityId, std::vector<EntityId>> m_copiesAfter;
     bool m_modified = false;
     std::uint64_t m_revision = 0;
+    std::function<void()> m_onEdited;
+    // Set while duplicate() builds a copy: its bytes are in before the copy is in place.
+    bool m_copying = false;
 };
 
 template <class Visit>

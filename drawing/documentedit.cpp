@@ -142,6 +142,10 @@ void Document::replaceBytes(EntityId id, std::string bytes) {
     }
     m_modified = true;
     ++m_revision;
+    // Every edit but a copy ends here (or in erase); a copy tells once it is in place.
+    if (!m_copying) {
+        edited();
+    }
 }
 
 void Document::setTextValue(EntityId id, std::u16string_view value) {
@@ -306,6 +310,13 @@ void Document::erase(EntityId id) {
     record.erased = true;
     m_modified = true;
     ++m_revision;
+    edited();
+}
+
+void Document::edited() const {
+    if (m_onEdited) {
+        m_onEdited();
+    }
 }
 
 std::int64_t Document::takeFreshHandle() {
@@ -325,6 +336,14 @@ std::int64_t Document::takeFreshHandle() {
 }
 
 EntityId Document::duplicate(EntityId id) {
+    // The listener hears of the copy once it is in place among the model space's entities.
+    struct Copying {
+        bool& flag;
+        explicit Copying(bool& f) : flag(f) { flag = true; }
+        ~Copying() { flag = false; }
+        Copying(const Copying&) = delete;
+        Copying& operator=(const Copying&) = delete;
+    } copying(m_copying);
     const EntityView view = entity(id);
     const std::string_view bytes = view.bytes();
     const std::int64_t sourceHandle = view.handle();
@@ -415,6 +434,7 @@ EntityId Document::duplicate(EntityId id) {
         m_handles->insert(newHandles[i], i == 0 && copyHandle != 0 ? copyId : 0xFFFFFFFFu,
                           source.line);
     }
+    edited();
     return copyId;
 }
 

@@ -39,6 +39,12 @@ private:
 // LWPOLYLINE by its straight segments (closing one included when closed; bulges are not
 // followed); entities of other types are never inside a rectangle. rect is ignored for
 // All. Throws DxfError when the geometry of a candidate cannot be decoded.
+//
+// This is the pick of the command line (and of scripts), and it differs on purpose from the
+// drawing window's, which tests what is drawn (display::DisplayList::entitiesIn: a text by
+// its box, a bulge by its arc, every kind of entity): a text's box depends on the font that
+// draws it, so a pick by boxes would read other texts on a machine with other fonts, while a
+// text's point is in the drawing. On lines and straight polylines the two agree.
 std::vector<EntityId> pick(const Document& document, const TypeFilter& filter, PickMode mode,
                            const PickRect& rect = PickRect({}, {}));
 

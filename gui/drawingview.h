@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/display/displaylist.h"
 #include "drawing/document.h"
 
 #include <QFont>
@@ -24,7 +25,9 @@ namespace gui {
 // keys are left to the window around the view (the pick).
 //
 // What to draw is worked out once per document (setDocument, rebuild) into a display list in
-// drawing coordinates with a grid index over it, so a paint touches only what is visible.
+// drawing coordinates (drawing::display::DisplayList, which holds the drawing's display rules)
+// with a grid index over it, so a paint touches only what is visible. The view paints the
+// list's primitives and handles the input.
 class DrawingView : public QWidget {
     Q_OBJECT
 public:
@@ -65,7 +68,8 @@ public:
     entityAt(QPointF widgetPoint, const Offered& offered, double tolerance = 4.0) const;
     // The offered entities, in file order, lying entirely inside drawingRect (window) or
     // inside or touching it (crossing). Texts count by their boxes, curves by their drawn
-    // segments; an entity with nothing drawn is never selected.
+    // segments; an entity with nothing drawn is never selected. (The command line's pick
+    // tests a text by its point: see drawing::pick.)
     [[nodiscard]] std::vector<drawing::EntityId>
     entitiesIn(const QRectF& drawingRect, bool crossing, const Offered& offered) const;
 
@@ -78,8 +82,10 @@ public:
     [[nodiscard]] const QString& prompt() const { return m_prompt; }
 
     // How many entities the display list holds, and how many it left out (unreadable data).
-    [[nodiscard]] std::size_t itemCount() const { return m_items.size(); }
-    [[nodiscard]] std::size_t skippedCount() const { return m_skipped; }
+    [[nodiscard]] std::size_t itemCount() const { return m_list.items().size(); }
+    [[nodiscard]] std::size_t skippedCount() const { return m_list.skippedCount(); }
+    // What the view draws.
+    [[nodiscard]] const drawing::display::DisplayList& displayList() const { return m_list; }
     // Renders the drawing at the current view into painter's device of the view's size:
     // what a paint does, for benchmarks and screenshots.
     void render(QPainter& painter);
@@ -100,75 +106,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-public:
-    // --- the display list (public for the implementation's helpers) -------------------------
-    // A colour as the drawing gives it: a palette number (1..255) or, with kTrueColor set,
-    // 0xRRGGBB. Number 7 is white on dark and black on light.
-    static constexpr std::uint32_t kTrueColor = 0x80000000u;
-    struct Stroke {
-        std::uint32_t first = 0; // into m_points
-        std::uint32_t count = 0;
-        std::uint32_t color = 7;
-        bool closed = false;
-    };
-    struct Label {
-        QString text;
-        // From the reference font's space (pixels, y down, origin on the baseline at the
-        // text's start) to drawing coordinates.
-        QTransform toDrawing;
-        double advance = 0.0; // width in the reference font's pixels
-        std::uint32_t color = 7;
-        // The font's stretch in percent: the text's width factor.
-        int stretch = 100;
-    };
-    struct Item {
-        drawing::EntityId id = 0;
-        QRectF bounds;
-        std::uint32_t firstStroke = 0, strokeCount = 0;
-        std::uint32_t firstLabel = 0, labelCount = 0;
-    };
-
 private:
     void build();
-    void buildIndex();
     void invalidate();
     void renderScene(QPainter& painter, const QRectF& visible, bool withHighlights);
-    void drawItem(QPainter& painter, const Item& item, const QTransform& view, bool highlight);
-    std::vector<std::uint32_t> visibleItems(const QRectF& drawingRect) const;
+    void drawItem(QPainter& painter, std::uint32_t index, const QTransform& view, bool highlight);
     QColor colorOf(std::uint32_t color) const;
-    QPolygonF labelBox(const Label& label) const;
+    std::uint32_t firstColorOf(std::uint32_t index) const;
     const QFont& fontFor(int stretch);
     void usePen(QPainter& painter, std::uint32_t color);
-    std::optional<std::size_t> itemIndexOf(drawing::EntityId id) const;
-
-    friend class DisplayListBuilder;
 
     const drawing::Document* m_document = nullptr;
-    std::vector<Item> m_items;
-    std::vector<Stroke> m_strokes;
-    std::vector<QPointF> m_points;
-    std::vector<Label> m_labels;
-    std::size_t m_skipped = 0;
+    // What to draw, in drawing coordinates, and the labels' texts for the painter.
+    drawing::display::DisplayList m_list;
+    std::vector<QString> m_labelTexts;
     QRectF m_extents;
     QFont m_font;
     std::map<int, QFont> m_stretchedFonts;
-    double m_capHeight = 1.0;
-    double m_descent = 0.0;
-
-    // The grid index: m_cells[row * m_columns + column] lists the items whose bounds meet
-    // that cell; items spanning many cells are kept apart in m_large.
-    QRectF m_gridArea;
-    int m_columns = 0;
-    int m_rows = 0;
-    double m_cellWidth = 1.0;
-    double m_cellHeight = 1.0;
-    std::vector<std::vector<std::uint32_t>> m_cells;
-    std::vector<std::uint32_t> m_large;
-    // The item of each entity id, kNoItem for entities with nothing drawn.
-    static constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> m_itemOfEntity;
-    mutable std::vector<std::uint32_t> m_seen;
-    mutable std::uint32_t m_stamp = 0;
+    drawing::display::TextMetrics m_metrics;
 
     QPointF m_center;
     double m_scale = 1.0;

@@ -27,8 +27,8 @@ namespace {
 
 // A press that moves fewer pixels than this is a click, not a drag.
 constexpr double kDragThreshold = 4.0;
-// How often the window looks whether the drawing was edited through automation.
-constexpr int kPollMilliseconds = 250;
+// How long the drawing must stay unedited before the window redraws it.
+constexpr int kQuietMilliseconds = 250;
 constexpr char kLastFolderKey[] = "drawingWindow/lastFolder";
 constexpr char kGeometryKey[] = "drawingWindow/geometry";
 constexpr char kMTextCellsKey[] = "drawingWindow/mtextCells";
@@ -64,9 +64,11 @@ DrawingWindow::DrawingWindow(cadlink::dxf::DrawingSession& session, QWidget* par
     resize(1000, 700);
 
     m_session.OnRegenerate = [this] { rebuildView(); };
-    m_poll = new QTimer(this);
-    connect(m_poll, &QTimer::timeout, this, &DrawingWindow::pollDocument);
-    m_poll->start(kPollMilliseconds);
+    m_redraw = new QTimer(this);
+    m_redraw->setSingleShot(true);
+    m_redraw->setInterval(kQuietMilliseconds);
+    connect(m_redraw, &QTimer::timeout, this, &DrawingWindow::showChanges);
+    m_session.OnChanged = [this](cadlink::dxf::DrawingChange change) { sessionChanged(change); };
     ShowSessionDrawing();
 }
 
@@ -78,6 +80,7 @@ DrawingWindow::~DrawingWindow() {
         userSettings().setValue(kGeometryKey, saveGeometry());
     }
     m_session.OnRegenerate = nullptr;
+    m_session.OnChanged = nullptr;
 }
 
 void DrawingWindow::buildMenus() {
@@ -115,8 +118,9 @@ void DrawingWindow::buildMenus() {
 void DrawingWindow::ShowSessionDrawing() {
     const drawing::Document* document = m_session.HasDrawing() ? &m_session.Document() : nullptr;
     m_shown = document;
+    m_replaced = false;
     m_view->setDocument(document);
-    m_builtRevision = m_savedRevision = m_seenRevision = document ? document->revision() : 0;
+    m_builtRevision = m_savedRevision = document ? document->revision() : 0;
     if (m_view->skippedCount() > 0) {
         statusBar()->showMessage(
             QStringLiteral("読めない図形 %1 個を表示していません").arg(m_view->skippedCount()));
@@ -149,18 +153,37 @@ void DrawingWindow::refreshTitle() {
     m_saveAs->setEnabled(files && m_session.HasDrawing());
 }
 
-void DrawingWindow::pollDocument() {
-    // Edits made through automation ("更新") reach the document without telling the window;
-    // it redraws once they have stopped for one poll, so a long update is not slowed by
-    // redrawing after every cell.
-    if (m_shown != nullptr && m_session.HasDrawing() && &m_session.Document() == m_shown) {
-        const std::uint64_t revision = m_shown->revision();
-        if (revision != m_builtRevision && revision == m_seenRevision && !m_pick) {
-            rebuildView();
-        }
-        m_seenRevision = revision;
-    } else if ((m_session.HasDrawing() ? &m_session.Document() : nullptr) != m_shown && !m_pick) {
+void DrawingWindow::sessionChanged(cadlink::dxf::DrawingChange change) {
+    // Edits made through automation ("更新") come one cell at a time while the update runs
+    // the event loop now and then; the window redraws once they have stopped for a quiet
+    // moment, so a long update is not slowed by redrawing after every cell.
+    if (change == cadlink::dxf::DrawingChange::Replaced) {
+        m_replaced = true; // the document shown may be gone: look at it no more
+    } else if (!m_replaced && !isWindowModified()) {
+        setWindowModified(IsModified());
+    }
+    if (m_redraw->isActive()) {
+        m_changedSinceRedrawStarted = true;
+    } else {
+        m_changedSinceRedrawStarted = false;
+        m_redraw->start();
+    }
+}
+
+void DrawingWindow::showChanges() {
+    if (m_changedSinceRedrawStarted) {
+        m_changedSinceRedrawStarted = false;
+        m_redraw->start(); // still being edited
+        return;
+    }
+    if (m_pick) {
+        return; // the pick shows its drawing as it was when it began; see PickEntities
+    }
+    const drawing::Document* current = m_session.HasDrawing() ? &m_session.Document() : nullptr;
+    if (m_replaced || current != m_shown) {
         ShowSessionDrawing();
+    } else if (m_shown != nullptr && m_shown->revision() != m_builtRevision) {
+        rebuildView();
     }
     refreshTitle();
 }
@@ -171,7 +194,7 @@ void DrawingWindow::rebuildView() {
         return;
     }
     m_view->rebuild();
-    m_builtRevision = m_seenRevision = m_shown->revision();
+    m_builtRevision = m_shown->revision();
     refreshTitle();
 }
 
@@ -361,7 +384,7 @@ std::vector<drawing::EntityId> DrawingWindow::PickEntities(const drawing::Docume
     } else if (document.revision() != m_builtRevision) {
         m_view->rebuild();
     }
-    m_builtRevision = m_seenRevision = document.revision();
+    m_builtRevision = document.revision();
     QEventLoop loop;
     m_pick.emplace();
     m_pick->document = &document;
@@ -388,6 +411,9 @@ std::vector<drawing::EntityId> DrawingWindow::PickEntities(const drawing::Docume
     m_view->setSelected({});
     statusBar()->clearMessage();
     refreshTitle();
+    if (m_replaced || document.revision() != m_builtRevision) {
+        m_redraw->start(); // what changed while the pick ran
+    }
     return picked;
 }
 

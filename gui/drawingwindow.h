@@ -39,8 +39,8 @@ class DrawingWindow : public QMainWindow,
 public:
     static constexpr char16_t kPrompt[] = u"オブジェクトを選択:";
 
-    // The window takes over session.OnRegenerate and gives it back when destroyed. The
-    // session must outlive the window.
+    // The window takes over session.OnRegenerate and session.OnChanged and gives them back
+    // when destroyed. The session must outlive the window.
     explicit DrawingWindow(cadlink::dxf::DrawingSession& session, QWidget* parent = nullptr);
     ~DrawingWindow() override;
     DrawingWindow(const DrawingWindow&) = delete;
@@ -119,7 +119,8 @@ private:
     bool openPath(const QString& path);
     void buildMenus();
     void refreshTitle();
-    void pollDocument();
+    void sessionChanged(cadlink::dxf::DrawingChange change);
+    void showChanges();
     void rebuildView();
     bool offered(drawing::EntityId id) const;
     bool handlePickMouse(QEvent* event);
@@ -138,7 +139,10 @@ private:
     QAction* m_open = nullptr;
     QAction* m_save = nullptr;
     QAction* m_saveAs = nullptr;
-    QTimer* m_poll = nullptr;
+    // Runs while the session has told of changes the view does not show yet.
+    QTimer* m_redraw = nullptr;
+    bool m_changedSinceRedrawStarted = false;
+    bool m_replaced = false;
     std::optional<Pick> m_pick;
     bool m_toldMinimized = false;
     bool m_closeMinimizes = false;
@@ -147,7 +151,6 @@ private:
     const drawing::Document* m_shown = nullptr;
     std::uint64_t m_builtRevision = 0;
     std::uint64_t m_savedRevision = 0;
-    std::uint64_t m_seenRevision = 0;
 };
 
 } // namespace gui

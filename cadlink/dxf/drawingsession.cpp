@@ -59,8 +59,15 @@ struct DrawingSession::State {
     WindowHandle appWindow = 0;
     bool mtextCells = false;
     std::function<void()>* onRegenerate = nullptr;
+    std::function<void(DrawingChange)>* onChanged = nullptr;
     // Bumped by every Open/Close, so objects of an earlier drawing fail.
     std::uint64_t generation = 0;
+
+    void changed(DrawingChange change) const {
+        if (onChanged != nullptr && *onChanged) {
+            (*onChanged)(change);
+        }
+    }
 
     drawing::Document& doc(std::uint64_t gen) {
         if (!document || gen != generation) {
@@ -545,11 +552,13 @@ private:
 
 DrawingSession::DrawingSession() : m_state(std::make_shared<State>()) {
     m_state->onRegenerate = &OnRegenerate;
+    m_state->onChanged = &OnChanged;
 }
 
 DrawingSession::~DrawingSession() {
     // Objects handed out may outlive the session; they must not call back into it.
     m_state->onRegenerate = nullptr;
+    m_state->onChanged = nullptr;
     m_state->pickProvider = nullptr;
 }
 
@@ -559,9 +568,13 @@ void DrawingSession::Open(const std::filesystem::path& path, drawing::FileAccess
 
 void DrawingSession::SetDocument(drawing::Document document, std::filesystem::path path) {
     m_state->document.emplace(std::move(document));
+    // The state owns the document, so the document never calls a state that is gone.
+    m_state->document->setOnEdited(
+        [state = m_state.get()] { state->changed(DrawingChange::Edited); });
     m_state->path = std::move(path);
     m_state->pickSets.clear();
     ++m_state->generation;
+    m_state->changed(DrawingChange::Replaced);
 }
 
 void DrawingSession::Close() {
@@ -569,6 +582,7 @@ void DrawingSession::Close() {
     m_state->path.clear();
     m_state->pickSets.clear();
     ++m_state->generation;
+    m_state->changed(DrawingChange::Replaced);
 }
 
 bool DrawingSession::HasDrawing() const {

@@ -46,6 +46,12 @@ private:
     drawing::PickRect m_rect{{}, {}};
 };
 
+// What changed in a drawing session.
+enum class DrawingChange {
+    Edited,   // the open drawing was edited: its revision moved
+    Replaced, // a drawing was opened or set in place of the open one, or the drawing closed
+};
+
 class DrawingSession : public CadServer {
 public:
     DrawingSession();
@@ -82,6 +88,12 @@ public:
     void SetAppWindow(WindowHandle window);
     // Called by Regenerate: the drawing window redraws.
     std::function<void()> OnRegenerate;
+    // Called after every change of what the session holds, as a document tells its views:
+    // each edit of the drawing (made through automation or on Document() directly) and each
+    // drawing opened, set or closed. Called on the thread that made the change, once per
+    // change and while the caller goes on editing: a listener that redraws should wait for
+    // the edits to stop.
+    std::function<void(DrawingChange)> OnChanged;
 
     // CadServer: running while a drawing is open.
     bool IsCadRunning() override;

@@ -161,6 +161,36 @@ TEST_F(DrawingSessionTest, ACopyGetsAFreshIdAndMovesByEitherPoint) {
     EXPECT_THROW(again->TextValue(), CadError);
 }
 
+// The session tells its listener of every edit, however it was made, and of every drawing
+// opened or closed; only after the edit is complete, so the listener may read the drawing.
+TEST_F(DrawingSessionTest, TellsOfEveryEditAndEveryDrawingOpenedOrClosed) {
+    std::vector<std::pair<DrawingChange, std::uint64_t>> changes;
+    session.OnChanged = [&](DrawingChange change) {
+        changes.emplace_back(change, session.HasDrawing() ? session.Document().revision() : 0);
+    };
+    auto text = textValued(u"12");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(changes.empty()); // reading is no change
+    text->SetTextValue(u"13");
+    EXPECT_TRUE(changes.empty()); // staged until Commit
+    text->Commit();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.back(), std::pair(DrawingChange::Edited, session.Document().revision()));
+    auto copy = text->Duplicate();
+    const auto id = session.Document().findByHandle(text->ObjectId());
+    ASSERT_TRUE(id);
+    session.Document().setTextValue(*id, u"x"); // not through automation
+    AsText(copy)->Erase();
+    EXPECT_EQ(changes.size(), 4u);
+    session.Open(exampleDrawing());
+    EXPECT_EQ(changes.back().first, DrawingChange::Replaced);
+    session.Document().erase(session.Document().modelSpaceEntities().front());
+    EXPECT_EQ(changes.back().first, DrawingChange::Edited);
+    session.Close();
+    EXPECT_EQ(changes.back().first, DrawingChange::Replaced);
+    EXPECT_EQ(changes.size(), 7u);
+}
+
 TEST_F(DrawingSessionTest, RegenerateAsksTheWindowToRedraw) {
     int redraws = 0;
     session.OnRegenerate = [&] { ++redraws; };

@@ -1,5 +1,7 @@
+#include "drawing/display/displaylist.h"
 #include "drawing/pick.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace drawing {
@@ -75,6 +77,102 @@ TEST_F(Pick, FollowsEditsInFileOrder) {
     m_document.setAlignmentPoint(1, {50, 50, 0});
     EXPECT_EQ(pick(m_document, TypeFilter("TEXT"), PickMode::Crossing, m_rect),
               (std::vector<EntityId>{0, copy}));
+}
+
+// The command line's pick (pick) and the drawing window's (display::DisplayList::entitiesIn)
+// agree on lines and straight polylines: one table for both.
+display::TextMetrics halfUnitFont() {
+    display::TextMetrics metrics;
+    metrics.capHeight = 1.0;
+    metrics.descent = 0.25;
+    metrics.advance = [](std::u16string_view text) {
+        return 0.5 * static_cast<double>(text.size());
+    };
+    return metrics;
+}
+
+using Picker = std::function<std::vector<EntityId>(const Document&, PickMode, const PickRect&)>;
+
+std::vector<EntityId> pickAsTheWindowDoes(const Document& document, PickMode mode,
+                                          const PickRect& rect) {
+    const display::DisplayList list(document, halfUnitFont());
+    const TypeFilter filter("TEXT,*LINE");
+    return list.entitiesIn(
+        display::Box::spanning({rect.minX(), rect.minY()}, {rect.maxX(), rect.maxY()}),
+        mode == PickMode::Crossing,
+        [&](EntityId id) { return filter.matches(document.entity(id).typeName()); });
+}
+
+std::vector<EntityId> pickAsTheCommandLineDoes(const Document& document, PickMode mode,
+                                               const PickRect& rect) {
+    return pick(document, TypeFilter("TEXT,*LINE"), mode, rect);
+}
+
+TEST(PickRules, BothPicksAgreeOnLinesAndStraightPolylines) {
+    const Document document =
+        Document::fromBytes("0\nSECTION\n2\nENTITIES\n"
+                            "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n" +                  // 0
+                                std::string("0\nLINE\n10\n5\n20\n5\n11\n20\n21\n5\n") + // 1
+                                polyline({{2, 2}, {8, 2}, {8, 8}}, true) +              // 2
+                                polyline({{10.5, -5}, {10.5, 15}}, false) +             // 3
+                                polyline({{-3, 5}, {-3, -5}, {15, -5}}, true) +         // 4
+                                polyline({{-3, 5}, {-3, -5}, {15, -5}}, false) +        // 5
+                                polyline({{3, 3}}, false) + // 6: one vertex
+                                "0\nENDSEC\n0\nEOF\n",
+                            "rules.dxf");
+    const struct {
+        PickRect rect;
+        std::vector<EntityId> window, crossing;
+    } cases[] = {
+        {{{-1, -1, 0}, {11, 11, 0}}, {0, 2, 6}, {0, 1, 2, 3, 4, 6}},
+        {{{6, 6, 0}, {4, 4, 0}}, {}, {1, 2}},
+        {{{9, -10, 0}, {12, 20, 0}}, {3}, {0, 1, 3, 4, 5}},
+        {{{100, 100, 0}, {101, 101, 0}}, {}, {}},
+    };
+    const std::pair<const char*, Picker> pickers[] = {
+        {"command line", pickAsTheCommandLineDoes},
+        {"drawing window", pickAsTheWindowDoes},
+    };
+    for (const auto& [name, picker] : pickers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << name << " (" << c.rect.minX() << ", " << c.rect.minY() << ")");
+            EXPECT_EQ(picker(document, PickMode::Window, c.rect), c.window);
+            EXPECT_EQ(picker(document, PickMode::Crossing, c.rect), c.crossing);
+        }
+    }
+}
+
+// Where they differ, by design: the command line tests a text by its point and does not
+// follow bulges or look at other kinds; the window tests what it draws.
+TEST(PickRules, TheCommandLineTakesATextByItsPointTheWindowByItsBox) {
+    const Document document = Document::fromBytes(
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\nABCD\n" // 0: box (0,-0.25)-(2,1)
+        "0\nCIRCLE\n10\n20\n20\n0\n40\n1\n" +     // 1
+            std::string("0\nLWPOLYLINE\n90\n2\n70\n0\n10\n0\n20\n10\n42\n1\n10\n10\n20\n10\n") +
+            "0\nENDSEC\n0\nEOF\n", // 2: a half circle down to y 5
+        "differences.dxf");
+    const struct {
+        PickRect rect;
+        PickMode mode;
+        std::vector<EntityId> commandLine, window;
+    } cases[] = {
+        {{{-1, -0.1, 0}, {1, 0.5, 0}}, PickMode::Window, {0}, {}}, // the point, half the box
+        {{{-1, -0.1, 0}, {1, 0.5, 0}}, PickMode::Crossing, {0}, {0}},
+        {{{1, -1, 0}, {3, 2, 0}}, PickMode::Crossing, {}, {0}}, // the box's end only
+        {{{18, -2, 0}, {22, 2, 0}}, PickMode::Window, {}, {1}}, // a circle
+        {{{-1, 9, 0}, {11, 11, 0}}, PickMode::Window, {2}, {}}, // the chord, not the arc
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "(" << c.rect.minX() << ", " << c.rect.minY() << ")");
+        EXPECT_EQ(pick(document, TypeFilter("*"), c.mode, c.rect), c.commandLine);
+        const display::DisplayList list(document, halfUnitFont());
+        EXPECT_EQ(list.entitiesIn(display::Box::spanning({c.rect.minX(), c.rect.minY()},
+                                                         {c.rect.maxX(), c.rect.maxY()}),
+                                  c.mode == PickMode::Crossing),
+                  c.window);
+    }
 }
 
 } // namespace

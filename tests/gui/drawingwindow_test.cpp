@@ -377,6 +377,18 @@ private slots:
         QVERIFY(!view().entityAt(at(40, 30), {}).has_value());
     }
 
+    // The session tells the window of edits made elsewhere; it redraws once they stop, and
+    // shows the session's drawing when one is opened or closed elsewhere.
+    void editsElsewhereAreDrawnOnceTheyStop() {
+        m_session.Document().erase(1);
+        QCOMPARE(view().itemCount(), std::size_t{6}); // not while the caller goes on
+        QVERIFY(m_window->isWindowModified());
+        QTRY_COMPARE(view().itemCount(), std::size_t{5});
+        m_session.Close();
+        QTRY_COMPARE(view().document(), nullptr);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("(図面なし)[*] - Verinox 図面"));
+    }
+
     // "取得" with the pick made in the drawing window fills the grid, the main window being
     // minimised for the pick; "更新" and Save write a drawing that ezdxf reads with the edit.
     void acquireByPickingThenUpdateAndSave() {
