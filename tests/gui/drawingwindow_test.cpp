@@ -471,11 +471,9 @@ private slots:
         QCOMPARE(hit(170, 50), Hit(7));
         QVERIFY(view().extents().right() < 200); // the paper space line is not drawn
 
-        const QString folder =
-            qEnvironmentVariable("VERINOX_SCREENSHOT_DIR", QDir::current().filePath("screenshots"));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(m_window->grab().save(QDir(folder).filePath(QStringLiteral("drawing-shapes.png")),
-                                      "PNG"));
+        const QString file = guitest::ScreenshotPath(QStringLiteral("drawing-shapes.png"));
+        QVERIFY(!file.isEmpty());
+        QVERIFY(m_window->grab().save(file, "PNG"));
     }
 
     // The tool as started: its drawing window shows the drawing opened on the command line and
@@ -514,10 +512,8 @@ private slots:
         QVERIFY(m_window->OpenFile(exampleDrawing()));
         QCOMPARE(view().skippedCount(), std::size_t{0});
         view().zoomExtents();
-        const QString folder =
-            qEnvironmentVariable("VERINOX_SCREENSHOT_DIR", QDir::current().filePath("screenshots"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString file = QDir(folder).filePath(QStringLiteral("drawing-window.png"));
+        const QString file = guitest::ScreenshotPath(QStringLiteral("drawing-window.png"));
+        QVERIFY(!file.isEmpty());
         const QRectF table = view().extents();
         const Ids picked = pick("TEXT,*LINE", [&] {
             const QPointF a = view().toWidget(table.topLeft());

@@ -33,6 +33,17 @@ inline void PrepareEnvironment() {
     }
 }
 
+// The path of a screenshot the test keeps: in the folder the test command gives (under build/),
+// else in ./screenshots; the folder is made when missing (empty when that fails).
+inline QString ScreenshotPath(const QString& name) {
+    const QString folder =
+        qEnvironmentVariable("VERINOX_SCREENSHOT_DIR", QDir::current().filePath("screenshots"));
+    if (!QDir().mkpath(folder)) {
+        return {};
+    }
+    return QDir(folder).filePath(name);
+}
+
 // The message boxes a window showed, answered at once: with `answer` where the box has that
 // button, else closed without a choice.
 struct MessageBoxes {

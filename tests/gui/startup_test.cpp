@@ -228,24 +228,22 @@ private slots:
         w.StringGrid1().setFocus();
         QApplication::processEvents();
 
-        const QString folder =
-            qEnvironmentVariable("VERINOX_SCREENSHOT_DIR", QDir::current().filePath("screenshots"));
-        QVERIFY(QDir().mkpath(folder));
-        const QString file = QDir(folder).filePath(QStringLiteral("main-window.png"));
+        const QString file = guitest::ScreenshotPath(QStringLiteral("main-window.png"));
+        QVERIFY(!file.isEmpty());
         QVERIFY(w.grab().save(file, "PNG"));
         qInfo("screenshot: %s", qPrintable(file));
 
         // The two dialogs as they open over it.
         tool.replace->Edit1()->setText(QStringLiteral("ボルト"));
         tool.replace->show();
-        QVERIFY(tool.replace->grab().save(QDir(folder).filePath("replace-dialog.png"), "PNG"));
+        QVERIFY(tool.replace->grab().save(guitest::ScreenshotPath("replace-dialog.png"), "PNG"));
         tool.replace->hide();
         QListWidget* list = tool.candidates->ListBox1();
         list->addItems(
             {QStringLiteral("ナット M8"), QStringLiteral("ブラケット"), QStringLiteral("平座金")});
         list->setCurrentRow(0);
         tool.candidates->show();
-        QVERIFY(tool.candidates->grab().save(QDir(folder).filePath("candidate-list.png"), "PNG"));
+        QVERIFY(tool.candidates->grab().save(guitest::ScreenshotPath("candidate-list.png"), "PNG"));
         tool.candidates->hide();
     }
 };
