@@ -712,7 +712,11 @@ bool MainWindow::TrySetClipboardText(const std::u16string& text) {
         return false;
     }
     const QString wanted = toQString(text);
-    clipboard->setText(wanted);
+    if (ClipboardWriteHook) {
+        ClipboardWriteHook(*clipboard, wanted);
+    } else {
+        clipboard->setText(wanted);
+    }
     // The write can fail without a word: on X11 when the selection's ownership was not
     // taken, on Windows when another program holds the clipboard open. Either way the
     // clipboard then does not hold our text.

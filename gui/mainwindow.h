@@ -12,6 +12,7 @@
 
 class QAction;
 class QCheckBox;
+class QClipboard;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -78,6 +79,9 @@ public:
     // Where the window's message boxes go: when set, each box, ready to be shown, is handed to
     // the hook instead of being shown and waited for (a test reads and answers it).
     std::function<void(QMessageBox& box)> MessageBoxHook;
+    // When set, writes the clipboard in place of QClipboard::setText (a test stands in for
+    // another program that holds the clipboard, so that the write does not land).
+    std::function<void(QClipboard& clipboard, const QString& text)> ClipboardWriteHook;
 
     // --- app::FormHost ----------------------------------------------------------------------
     void ProcessMessages() override;

@@ -284,6 +284,29 @@ private slots:
         QCOMPARE(w.Memo1().textCursor().position(), 0);
     }
 
+    // Another program holds the clipboard: after its tries the copy says so and the log keeps
+    // its text; a cut empties the cells all the same, and Ctrl+Z brings them back.
+    void failedClipboardWriteIsReported() {
+        MainWindow w(iniPath());
+        guitest::MessageBoxes boxes;
+        boxes.Attach(w);
+        w.ClipboardWriteHook = [](QClipboard&, const QString&) {};
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"a", u"b"}});
+        QGuiApplication::clipboard()->setText(QStringLiteral("someone else's"));
+        dragCells(w, {1, 1}, {2, 1});
+        ctrlKey('C');
+        QCOMPARE(boxes.shown.size(), std::size_t{1});
+        QCOMPARE(boxes.shown[0].text, QStringLiteral("クリップボードへのコピーに失敗しました．"));
+        QVERIFY(!w.Memo1().toPlainText().contains(QStringLiteral("a\tb")));
+        ctrlKey('X');
+        QCOMPARE(boxes.shown.size(), std::size_t{2});
+        QCOMPARE(cellText(w, 1, 1), QString());
+        ctrlKey('Z');
+        QCOMPARE(cellText(w, 1, 1), QStringLiteral("a"));
+    }
+
     // A block copied from a spreadsheet: CR LF rows, a quoted field with a line break and a
     // doubled quote, with and without the final line break.
     void ctrlVPastesASpreadsheetBlock_data() {
