@@ -27,14 +27,14 @@ std::vector<std::string_view> Document::pieces() const {
             if (record.replacement < 0 && !record.erased && !record.hasCopies) {
                 continue;
             }
-            Cut cut{record.begin, record.end, {}};
+            Cut cut{record.begin, endOf(id), {}};
             if (!record.erased) {
-                cut.with.push_back(bytesOf(record));
+                cut.with.push_back(bytesOf(id));
             }
             if (record.hasCopies) {
                 for (EntityId copyId : m_copiesAfter.at(id)) {
                     if (!m_entities[copyId].erased) {
-                        cut.with.push_back(bytesOf(m_entities[copyId]));
+                        cut.with.push_back(bytesOf(copyId));
                     }
                 }
             }
