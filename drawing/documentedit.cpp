@@ -26,8 +26,14 @@ struct Splice {
 std::string applySplices(std::string_view bytes, std::vector<Splice> splices) {
     std::sort(splices.begin(), splices.end(),
               [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+    // Exactly sized: an edited drawing keeps thousands of these until it closes.
+    std::size_t size = bytes.size();
+    for (const Splice& splice : splices) {
+        size += splice.text.size();
+        size -= splice.end - splice.begin;
+    }
     std::string out;
-    out.reserve(bytes.size() + 64);
+    out.reserve(size);
     std::size_t cursor = 0;
     for (const Splice& splice : splices) {
         out.append(bytes.substr(cursor, splice.begin - cursor));
