@@ -202,6 +202,9 @@ int runApply(const std::vector<std::string>& args, [[maybe_unused]] std::istream
         const TableOptions options = parseOptions(args, true);
         std::u16string edits = readEdits(options.edits);
         Acquisition acquisition(options, err);
+        // The table is read: from here the update reads only its own texts, and the save
+        // writes the rest of the file as it runs through it.
+        acquisition.session.Document().releaseFilePages();
         app::TncadVNXForm& form = acquisition.form;
         pasteAndUpdate(form, acquisition.host, std::move(edits), out, options.mtext);
         if (options.output) {

@@ -127,6 +127,12 @@ public:
     void save(const std::filesystem::path& path) const;
     // save(name()).
     void save() const { save(std::filesystem::path(m_name)); }
+    // For a document mapped from its file (FileAccess::Map): lets the system take the file's
+    // pages out of this process's memory until they are read again. A command that has read
+    // what it needs calls it before it edits and saves, which then hold far fewer pages at
+    // once (a save also lets go of each run of pages once written). Nothing changes for a
+    // document read into memory.
+    void releaseFilePages() const noexcept;
 
 private:
     // 32 bytes an entity: a drawing holds hundreds of thousands of them.

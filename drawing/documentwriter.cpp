@@ -4,6 +4,8 @@
 #include "drawing/document.h"
 #include "drawing/pair.h"
 
+#include <cstdint>
+
 namespace drawing {
 
 std::vector<std::string_view> Document::pieces() const {
@@ -78,7 +80,37 @@ std::string Document::toBytes() const {
 }
 
 void Document::save(const std::filesystem::path& path) const {
-    atomicSave(path, pieces());
+    const auto base = reinterpret_cast<std::uintptr_t>(m_bytes.data());
+    const std::size_t size = m_bytes.size();
+    std::size_t released = 0;
+    // Long untouched ranges go in runs of a few megabytes, so that their pages are let go
+    // as the save runs through them.
+    constexpr std::size_t kRun = std::size_t{4} << 20;
+    std::vector<std::string_view> parts;
+    for (std::string_view piece : pieces()) {
+        while (piece.size() > kRun) {
+            parts.push_back(piece.substr(0, kRun));
+            piece.remove_prefix(kRun);
+        }
+        parts.push_back(piece);
+    }
+    atomicSave(path, parts, [&](std::span<const std::string_view> written) {
+        // The pieces taken from the file run forward through it: every byte before the end
+        // of the last one is written.
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            const auto at = reinterpret_cast<std::uintptr_t>(it->data());
+            if (at >= base && at - base < size) {
+                const std::size_t end = at - base + it->size();
+                m_file.releasePages(released, end);
+                released = end;
+                break;
+            }
+        }
+    });
+}
+
+void Document::releaseFilePages() const noexcept {
+    m_file.releasePages(0, m_bytes.size());
 }
 
 } // namespace drawing
