@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 namespace cli {
 
@@ -150,12 +151,12 @@ int runApplyCad(const std::vector<std::string>& args, std::istream&, std::ostrea
             throw UsageError("this build reads no DXF drawings: give --cad");
         }
         const CadOptions options = parseCadOptions(args, true);
-        const std::u16string edits = readEdits(options.edits);
+        std::u16string edits = readEdits(options.edits);
         CadSession session(options, err);
         session.requireRunningCad();
         app::TncadVNXForm& form = session.form;
         form.Button1Click();
-        pasteAndUpdate(form, session.host, edits, out);
+        pasteAndUpdate(form, session.host, std::move(edits), out);
         if (!out) {
             return kExitFailure;
         }

@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace cli {
 
@@ -199,10 +200,13 @@ int runApply(const std::vector<std::string>& args, [[maybe_unused]] std::istream
     }
     return guarded("apply", err, [&] {
         const TableOptions options = parseOptions(args, true);
-        const std::u16string edits = readEdits(options.edits);
+        std::u16string edits = readEdits(options.edits);
         Acquisition acquisition(options, err);
+        // The table is read: from here the update reads only its own texts, and the save
+        // writes the rest of the file as it runs through it.
+        acquisition.session.Document().releaseFilePages();
         app::TncadVNXForm& form = acquisition.form;
-        pasteAndUpdate(form, acquisition.host, edits, out, options.mtext);
+        pasteAndUpdate(form, acquisition.host, std::move(edits), out, options.mtext);
         if (options.output) {
             acquisition.session.SaveAs(*options.output);
         } else if (acquisition.session.Document().isModified()) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 namespace cli {
 
@@ -135,15 +136,17 @@ bool wantsHelp(const std::vector<std::string>& args) {
     return false;
 }
 
-void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, const std::u16string& edits,
-                    std::ostream& out, bool spreadsheet) {
+void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, std::u16string edits, std::ostream& out,
+                    bool spreadsheet) {
     form.StringGrid1.SetSelection({1, 1, 1, 1});
     if (spreadsheet) {
         edit::PasteBlock(form.StringGrid1, edit::SpreadsheetRows(edits),
                          form.StringGrid1.Selection());
+        edits = std::u16string();
     } else {
-        host.clipboard = edits;
+        host.clipboard = std::move(edits);
         form.PasteSelection(form.StringGrid1, form.StringGrid2);
+        host.clipboard = std::u16string();
     }
 
     form.Memo1.Clear();

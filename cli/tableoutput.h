@@ -41,8 +41,9 @@ void writeTsv(const grid::StringGrid& g, std::ostream& out, bool quoteCells = fa
 // "更新" of `edits` on a form that has acquired its table: the edits land as a paste with the
 // first data cell selected, then the update runs and its log lines go to `out`. With
 // `spreadsheet`, the edits are read as spreadsheets write tab-separated text (quoted cells may
-// hold line breaks) instead of by the paste's split rule.
-void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, const std::u16string& edits,
-                    std::ostream& out, bool spreadsheet = false);
+// hold line breaks) instead of by the paste's split rule. The edits' text is let go once
+// pasted, before the update.
+void pasteAndUpdate(app::TncadVNXForm& form, CliHost& host, std::u16string edits, std::ostream& out,
+                    bool spreadsheet = false);
 
 } // namespace cli

@@ -36,16 +36,22 @@ bool writeAll(int fd, std::string_view data) {
 // Writes the pieces in order, many to a call: an edited drawing is tens of thousands of
 // pieces (the edited entities between untouched ranges), and one write each cost more than
 // copying the bytes.
-bool writePieces(int fd, const std::vector<std::string_view>& pieces) {
+bool writePieces(int fd, const std::vector<std::string_view>& pieces,
+                 const std::function<void(std::span<const std::string_view>)>& onWritten) {
     constexpr std::size_t kBatch = 512; // well below IOV_MAX
+    // A run ends after a few megabytes too, so that onWritten hears of them as they go.
+    constexpr std::size_t kBatchBytes = std::size_t{4} << 20;
     std::vector<iovec> batch;
     batch.reserve(std::min(pieces.size(), kBatch));
     std::size_t next = 0;
     while (next < pieces.size()) {
         batch.clear();
-        for (; next < pieces.size() && batch.size() < kBatch; ++next) {
+        const std::size_t runBegin = next;
+        std::size_t bytes = 0;
+        for (; next < pieces.size() && batch.size() < kBatch && bytes < kBatchBytes; ++next) {
             if (!pieces[next].empty()) {
                 batch.push_back({const_cast<char*>(pieces[next].data()), pieces[next].size()});
+                bytes += pieces[next].size();
             }
         }
         std::size_t first = 0;
@@ -68,6 +74,9 @@ bool writePieces(int fd, const std::vector<std::string_view>& pieces) {
                 batch[first].iov_base = static_cast<char*>(batch[first].iov_base) + left;
                 batch[first].iov_len -= left;
             }
+        }
+        if (onWritten) {
+            onWritten(std::span<const std::string_view>(pieces).subspan(runBegin, next - runBegin));
         }
     }
     return true;
@@ -147,7 +156,8 @@ std::filesystem::path backupPathFor(const std::filesystem::path& target) {
     return backup;
 }
 
-void atomicSave(const std::filesystem::path& target, const std::vector<std::string_view>& pieces) {
+void atomicSave(const std::filesystem::path& target, const std::vector<std::string_view>& pieces,
+                const std::function<void(std::span<const std::string_view>)>& onWritten) {
     struct stat info {};
     const bool exists = ::stat(target.c_str(), &info) == 0;
     if (!exists && errno != ENOENT) {
@@ -164,7 +174,7 @@ void atomicSave(const std::filesystem::path& target, const std::vector<std::stri
         ::unlink(temporary.c_str());
         fail(target, what, error);
     };
-    if (!writePieces(fd, pieces)) {
+    if (!writePieces(fd, pieces, onWritten)) {
         abandon("cannot write " + temporary, errno);
     }
     const mode_t mode = exists ? (info.st_mode & 07777) : static_cast<mode_t>(0666 & ~[] {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +16,9 @@ namespace drawing {
 //   - the temporary file is renamed over target and the folder is flushed.
 // Throws SaveError naming target and the reason; the target is then as it was and no
 // temporary file is left behind.
-void atomicSave(const std::filesystem::path& target, const std::vector<std::string_view>& pieces);
+// `onWritten`, when given, is called with each run of pieces once they are written, in order.
+void atomicSave(const std::filesystem::path& target, const std::vector<std::string_view>& pieces,
+                const std::function<void(std::span<const std::string_view>)>& onWritten = {});
 
 // The backup of a drawing: its name with the extension replaced by ".bak", the way CAD
 // programs name it (plan.dxf -> plan.bak; plan -> plan.bak).

@@ -135,16 +135,49 @@ Document::EntityRecord& Document::live(EntityId id) {
     return const_cast<EntityRecord&>(std::as_const(*this).live(id));
 }
 
-std::string_view Document::bytesOf(const EntityRecord& record) const {
+void Document::setSpan(EntityId id, std::size_t begin, std::size_t end) {
+    EntityRecord& record = m_entities[id];
+    record.begin = begin;
+    const std::size_t size = end - begin;
+    if (size < kWide) {
+        record.size = static_cast<std::uint32_t>(size);
+    } else {
+        record.size = kWide;
+        m_wide[id].size = size;
+    }
+}
+
+void Document::setLine(EntityId id, std::size_t line) {
+    EntityRecord& record = m_entities[id];
+    if (line < kWide) {
+        record.line = static_cast<std::uint32_t>(line);
+    } else {
+        record.line = kWide;
+        m_wide[id].line = line;
+    }
+}
+
+std::size_t Document::endOf(EntityId id) const {
+    const EntityRecord& record = m_entities[id];
+    return record.begin + (record.size != kWide ? record.size : m_wide.at(id).size);
+}
+
+std::size_t Document::lineOf(EntityId id) const {
+    const EntityRecord& record = m_entities[id];
+    return record.line != kWide ? record.line : m_wide.at(id).line;
+}
+
+std::string_view Document::bytesOf(EntityId id) const {
+    const EntityRecord& record = m_entities[id];
     if (record.replacement >= 0) {
         return m_replacements[static_cast<std::size_t>(record.replacement)];
     }
-    return m_bytes.substr(record.begin, record.end - record.begin);
+    return m_bytes.substr(record.begin, endOf(id) - record.begin);
 }
 
 EntityView Document::entity(EntityId id) const {
     const EntityRecord& record = live(id);
-    return EntityView(bytesOf(record), record.line, m_name, m_codec,
+    return EntityView(bytesOf(id), lineOf(id), m_name, m_codec,
                       record.type != kTypeNotNoted ? m_typeNames[record.type] : std::string_view());
 }
 

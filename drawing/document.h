@@ -132,22 +132,39 @@ public:
     void save(const std::filesystem::path& path) const;
     // save(name()).
     void save() const { save(std::filesystem::path(m_name)); }
+    // For a document mapped from its file (FileAccess::Map): lets the system take the file's
+    // pages out of this process's memory until they are read again. A command that has read
+    // what it needs calls it before it edits and saves, which then hold far fewer pages at
+    // once (a save also lets go of each run of pages once written). Nothing changes for a
+    // document read into memory.
+    void releaseFilePages() const noexcept;
 
 private:
+    // 32 bytes an entity: a drawing holds hundreds of thousands of them.
     struct EntityRecord {
         std::size_t begin = 0; // byte range in the bytes read (for copies: the source's)
-        std::size_t end = 0;
-        std::size_t line = 0; // line of the "0 TYPE" pair
         std::int64_t handle = 0;
+        std::uint32_t size = 0;        // of the byte range; kWide: see m_wide
+        std::uint32_t line = 0;        // of the "0 TYPE" pair; kWide: see m_wide
         std::int32_t replacement = -1; // index into m_replacements, or -1
-        EntityId anchor = 0;           // for copies: the entity read from the file they follow
-        bool paperSpace = false;
-        bool erased = false;
-        bool copy = false;
-        bool hasCopies = false;
         // Index into m_typeNames, or kTypeNotNoted.
         std::uint16_t type = kTypeNotNoted;
+        bool paperSpace : 1 = false;
+        bool erased : 1 = false;
+        bool copy : 1 = false; // its entity read from the file is in m_copyAnchors
+        bool hasCopies : 1 = false;
     };
+    static_assert(sizeof(EntityRecord) <= 32);
+    // A size or line beyond 32 bits (a drawing of gigabytes) is kept beside the record.
+    static constexpr std::uint32_t kWide = 0xFFFFFFFFu;
+    struct WideSpan {
+        std::size_t size = 0;
+        std::size_t line = 0;
+    };
+    void setSpan(EntityId id, std::size_t begin, std::size_t end);
+    void setLine(EntityId id, std::size_t line);
+    std::size_t endOf(EntityId id) const;
+    std::size_t lineOf(EntityId id) const;
     // A drawing holds few entity types; the first ones met are noted once, so that a view
     // knows its type without reading it again. Types beyond the first few are read when
     // asked.
@@ -178,7 +195,7 @@ private:
     class Indexer;
     const EntityRecord& live(EntityId id) const;
     EntityRecord& live(EntityId id);
-    std::string_view bytesOf(const EntityRecord& record) const;
+    std::string_view bytesOf(EntityId id) const;
     void replaceBytes(EntityId id, std::string bytes);
     void movePoint(EntityId id, const Point3& point, bool byAlignment);
     // Tells the listener of setOnEdited that an edit completed.
@@ -205,6 +222,9 @@ private:
     std::string m_handleSeedText;
     // Bytes of edited entities and copies; a deque keeps them in place as it grows.
     std::deque<std::string> m_replacements;
+    std::unordered_map<EntityId, WideSpan> m_wide;
+    // For each copy (by id less m_readEntityCount): the entity read from the file it follows.
+    std::vector<EntityId> m_copyAnchors;
     // Copies placed after an entity read from the file, in order.
     std::unordered_map<EntityId, std::vector<EntityId>> m_copiesAfter;
     bool m_modified = false;

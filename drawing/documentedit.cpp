@@ -26,8 +26,14 @@ struct Splice {
 std::string applySplices(std::string_view bytes, std::vector<Splice> splices) {
     std::sort(splices.begin(), splices.end(),
               [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+    // Exactly sized: an edited drawing keeps thousands of these until it closes.
+    std::size_t size = bytes.size();
+    for (const Splice& splice : splices) {
+        size += splice.text.size();
+        size -= splice.end - splice.begin;
+    }
     std::string out;
-    out.reserve(bytes.size() + 64);
+    out.reserve(size);
     std::size_t cursor = 0;
     for (const Splice& splice : splices) {
         out.append(bytes.substr(cursor, splice.begin - cursor));
@@ -409,30 +415,30 @@ EntityId Document::duplicate(EntityId id) {
     }
 
     const EntityRecord source = m_entities[id];
+    const EntityId anchor = source.copy ? m_copyAnchors[id - m_readEntityCount] : id;
     EntityRecord record;
-    record.begin = source.begin;
-    record.end = source.end;
-    record.line = source.line;
     record.handle = copyHandle;
     record.paperSpace = source.paperSpace;
     record.type = source.type;
     record.copy = true;
-    record.anchor = source.copy ? source.anchor : id;
     const auto copyId = static_cast<EntityId>(m_entities.size());
     m_entities.push_back(record);
+    m_copyAnchors.push_back(anchor);
+    setSpan(copyId, source.begin, endOf(id));
+    setLine(copyId, lineOf(id));
     replaceBytes(copyId, std::move(copy));
 
-    std::vector<EntityId>& after = m_copiesAfter[record.anchor];
+    std::vector<EntityId>& after = m_copiesAfter[anchor];
     auto position = after.begin();
     if (source.copy) {
         position = std::find(after.begin(), after.end(), id) + 1;
     }
     after.insert(position, copyId);
-    m_entities[record.anchor].hasCopies = true;
+    m_entities[anchor].hasCopies = true;
 
     for (std::size_t i = 0; i < newHandles.size(); ++i) {
         m_handles->insert(newHandles[i], i == 0 && copyHandle != 0 ? copyId : 0xFFFFFFFFu,
-                          source.line);
+                          lineOf(id));
     }
     edited();
     return copyId;

@@ -223,9 +223,9 @@ void Document::Indexer::startRecord(std::string_view type, const Pair& pair) {
     closeEntity(pair.begin);
     EntityRecord record;
     record.begin = offsetOf(pair.begin);
-    record.line = pair.line;
     record.type = d.noteType(type);
     d.m_entities.push_back(record);
+    d.setLine(static_cast<EntityId>(d.m_entities.size() - 1), pair.line);
     m_inEntity = true;
     m_entityIsLwPolyline = type == "LWPOLYLINE";
     m_declaredVertices = -1;
@@ -323,7 +323,8 @@ void Document::Indexer::closeEntity(const char* end) {
         return;
     }
     m_inEntity = false;
-    d.m_entities.back().end = offsetOf(end);
+    const auto id = static_cast<EntityId>(d.m_entities.size() - 1);
+    d.setSpan(id, d.m_entities.back().begin, offsetOf(end));
     if (m_entityIsLwPolyline && m_declaredVertices >= 0 && m_declaredVertices != m_vertices) {
         throw DxfError(d.m_name, m_declaredVerticesLine,
                        "LWPOLYLINE: group 90 gives " + std::to_string(m_declaredVertices) +

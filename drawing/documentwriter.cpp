@@ -4,55 +4,60 @@
 #include "drawing/document.h"
 #include "drawing/pair.h"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace drawing {
 
 std::vector<std::string_view> Document::pieces() const {
-    // Each cut replaces a byte range of the file read by new pieces; cuts never overlap.
-    struct Cut {
-        std::size_t begin;
-        std::size_t end;
-        std::vector<std::string_view> with;
+    // The bytes read, cut where an edit replaced a range by new pieces: the handle seed's
+    // value, and each entity edited, erased or followed by copies. The entities read lie in
+    // the file in the order of their ids; the header normally comes before them, but a file
+    // may order its sections otherwise. Cuts never overlap.
+    std::vector<std::string_view> out;
+    std::size_t cursor = 0;
+    auto cut = [&](std::size_t begin, std::size_t end) {
+        if (begin > cursor) {
+            out.push_back(m_bytes.substr(cursor, begin - cursor));
+        }
+        cursor = end;
     };
-    std::vector<Cut> cuts;
-    if (m_handleSeedMoved) {
+    bool seedPending = m_handleSeedMoved;
+    std::size_t seedBegin = 0;
+    std::size_t seedEnd = 0;
+    if (seedPending) {
         const std::string_view trimmed = trimBlanks(m_handleSeedValue);
-        const auto begin = static_cast<std::size_t>(trimmed.data() - m_bytes.data());
-        cuts.push_back({begin, begin + trimmed.size(), {m_handleSeedText}});
+        seedBegin = static_cast<std::size_t>(trimmed.data() - m_bytes.data());
+        seedEnd = seedBegin + trimmed.size();
     }
+    auto seedCut = [&] {
+        cut(seedBegin, seedEnd);
+        out.push_back(m_handleSeedText);
+        seedPending = false;
+    };
     if (m_modified) {
         for (EntityId id = 0; id < m_readEntityCount; ++id) {
             const EntityRecord& record = m_entities[id];
             if (record.replacement < 0 && !record.erased && !record.hasCopies) {
                 continue;
             }
-            Cut cut{record.begin, record.end, {}};
+            if (seedPending && seedBegin < record.begin) {
+                seedCut();
+            }
+            cut(record.begin, endOf(id));
             if (!record.erased) {
-                cut.with.push_back(bytesOf(record));
+                out.push_back(bytesOf(id));
             }
             if (record.hasCopies) {
                 for (EntityId copyId : m_copiesAfter.at(id)) {
                     if (!m_entities[copyId].erased) {
-                        cut.with.push_back(bytesOf(m_entities[copyId]));
+                        out.push_back(bytesOf(copyId));
                     }
                 }
             }
-            cuts.push_back(std::move(cut));
         }
     }
-    // The header normally comes first, but a file may order its sections otherwise.
-    std::sort(cuts.begin(), cuts.end(),
-              [](const Cut& a, const Cut& b) { return a.begin < b.begin; });
-
-    std::vector<std::string_view> out;
-    std::size_t cursor = 0;
-    for (const Cut& cut : cuts) {
-        if (cut.begin > cursor) {
-            out.push_back(m_bytes.substr(cursor, cut.begin - cursor));
-        }
-        out.insert(out.end(), cut.with.begin(), cut.with.end());
-        cursor = cut.end;
+    if (seedPending) {
+        seedCut();
     }
     if (cursor < m_bytes.size()) {
         out.push_back(m_bytes.substr(cursor));
@@ -75,7 +80,37 @@ std::string Document::toBytes() const {
 }
 
 void Document::save(const std::filesystem::path& path) const {
-    atomicSave(path, pieces());
+    const auto base = reinterpret_cast<std::uintptr_t>(m_bytes.data());
+    const std::size_t size = m_bytes.size();
+    std::size_t released = 0;
+    // Long untouched ranges go in runs of a few megabytes, so that their pages are let go
+    // as the save runs through them.
+    constexpr std::size_t kRun = std::size_t{4} << 20;
+    std::vector<std::string_view> parts;
+    for (std::string_view piece : pieces()) {
+        while (piece.size() > kRun) {
+            parts.push_back(piece.substr(0, kRun));
+            piece.remove_prefix(kRun);
+        }
+        parts.push_back(piece);
+    }
+    atomicSave(path, parts, [&](std::span<const std::string_view> written) {
+        // The pieces taken from the file run forward through it: every byte before the end
+        // of the last one is written.
+        for (auto it = written.rbegin(); it != written.rend(); ++it) {
+            const auto at = reinterpret_cast<std::uintptr_t>(it->data());
+            if (at >= base && at - base < size) {
+                const std::size_t end = at - base + it->size();
+                m_file.releasePages(released, end);
+                released = end;
+                break;
+            }
+        }
+    });
+}
+
+void Document::releaseFilePages() const noexcept {
+    m_file.releasePages(0, m_bytes.size());
 }
 
 } // namespace drawing

@@ -27,6 +27,22 @@ void FileBuffer::Release::operator()(char* bytes) const noexcept {
     std::free(bytes);
 }
 
+void FileBuffer::releasePages([[maybe_unused]] std::size_t from,
+                              [[maybe_unused]] std::size_t to) const noexcept {
+#if defined(__linux__)
+    if (m_bytes.get_deleter().mappedLength == 0 || to > m_size || from >= to) {
+        return;
+    }
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // The mapping starts on a page.
+    const std::size_t first = from / page * page;
+    const std::size_t last = to == m_size ? (to + page - 1) / page * page : to / page * page;
+    if (first < last) {
+        ::madvise(m_bytes.get() + first, last - first, MADV_DONTNEED);
+    }
+#endif
+}
+
 FileBuffer::Bytes FileBuffer::map([[maybe_unused]] int fd, [[maybe_unused]] std::size_t size) {
 #if defined(__linux__)
     if (size == 0) {

@@ -33,6 +33,11 @@ public:
                                          const std::string& name);
 
     [[nodiscard]] std::string_view bytes() const noexcept { return {m_bytes.get(), m_size}; }
+    // Lets the system take the pages of bytes [from, to) out of this process's memory when
+    // they are mapped from the file, all but a last page that runs on past `to`; reading them
+    // again brings them back from the page cache, unchanged. Bytes read into memory of their
+    // own stay.
+    void releasePages(std::size_t from, std::size_t to) const noexcept;
 
 private:
     struct Release {

@@ -1,5 +1,6 @@
 #include "table/drawingupdate.h"
 
+#include <algorithm>
 #include <string>
 
 namespace table {
@@ -59,7 +60,7 @@ ReferenceFinder::ReferenceFinder(const grid::StringGrid& grid, const TableModel&
         auto& rows = m_boundRows[static_cast<std::size_t>(c)];
         for (int r = 2; r < grid.RowCount(); ++r) {
             if (grid.Objects(c, r) != 0) {
-                rows.insert(rows.end(), r); // ascending: constant time with the hint
+                rows.push_back(r); // ascending
             }
         }
     }
@@ -80,13 +81,21 @@ std::optional<ReferenceText> ReferenceFinder::Find(int col) const {
 
 void ReferenceFinder::Bound(int col, int row) {
     if (row >= 2 && col >= 0 && col < static_cast<int>(m_boundRows.size())) {
-        m_boundRows[static_cast<std::size_t>(col)].insert(row);
+        auto& rows = m_boundRows[static_cast<std::size_t>(col)];
+        const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+        if (at == rows.end() || *at != row) {
+            rows.insert(at, row);
+        }
     }
 }
 
 void ReferenceFinder::Unbound(int col, int row) {
     if (col >= 0 && col < static_cast<int>(m_boundRows.size())) {
-        m_boundRows[static_cast<std::size_t>(col)].erase(row);
+        auto& rows = m_boundRows[static_cast<std::size_t>(col)];
+        const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+        if (at != rows.end() && *at == row) {
+            rows.erase(at);
+        }
     }
 }
 

@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 #include <ostream>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +46,8 @@ private:
     const grid::StringGrid& m_grid;
     const TableModel& m_model;
     const TextIdIndex& m_index;
-    std::vector<std::set<int>> m_boundRows; // per column
+    // Per column, ascending: a few thousand rows, so a sorted array beats a tree's nodes.
+    std::vector<std::vector<int>> m_boundRows;
 };
 
 struct UpdateResult {

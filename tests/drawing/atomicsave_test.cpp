@@ -46,18 +46,32 @@ TEST(AtomicSave, ReplacesTheFileKeepingTheOldOneAsBakWithItsPermissions) {
     EXPECT_EQ(folderListing(dir.path()), (std::vector<std::string>{"plan.bak", "plan.dxf"}));
 }
 
-// Pieces are written many to a call: more than fit in one, empty ones among them, in order.
+// Pieces are written many to a call: more than fit in one, empty and long ones among them,
+// in order.
 TEST(AtomicSave, ManyPiecesAreWrittenInOrder) {
     const testing::ScratchDir dir;
     std::vector<std::string> texts;
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
         texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + std::string(i % 50, '.'));
-        expected += texts.back();
+    }
+    // Two long ones among them end their runs early.
+    texts[1000] = std::string(5 << 20, 'a');
+    texts[2000] = std::string(3 << 20, 'b');
+    for (const std::string& text : texts) {
+        expected += text;
     }
     const std::vector<std::string_view> pieces(texts.begin(), texts.end());
-    atomicSave(dir / "pieces.dxf", pieces);
+    // The runs reported cover every piece once, in order.
+    std::vector<std::string_view> heard;
+    atomicSave(dir / "pieces.dxf", pieces, [&](std::span<const std::string_view> run) {
+        heard.insert(heard.end(), run.begin(), run.end());
+    });
     EXPECT_TRUE(testing::readFile(dir / "pieces.dxf") == expected);
+    ASSERT_EQ(heard.size(), pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        ASSERT_EQ(heard[i].data(), pieces[i].data()) << i;
+    }
 }
 
 TEST(AtomicSave, NewFileGetsNoBackup) {

@@ -221,6 +221,45 @@ TEST(Document, MappedFileReadsAsTheReadFile) {
     EXPECT_THAT(describe(scratch / "types.dxf", FileAccess::Map), HasSubstr("\nTYPE99 "));
 }
 
+// A mapped document whose pages were let go reads, edits and saves as one read into memory,
+// also across the several runs of pages a save of some megabytes lets go as it writes.
+TEST(Document, MappedFileWithItsPagesLetGoSavesAsTheReadFile) {
+    const testing::ScratchDir scratch;
+    std::string big = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 130000; ++i) {
+        big += "0\nTEXT\n5\n" + std::to_string(1000 + i) + "\n8\nLAYER\n10\n" + std::to_string(i) +
+               ".5\n20\n-" + std::to_string(i) + ".25\n30\n0.0\n40\n2.5\n1\n" + "text number " +
+               std::to_string(i) + "\n";
+    }
+    big += "0\nENDSEC\n0\nEOF\n";
+    ASSERT_GT(big.size(), std::size_t{9} << 20);
+    testing::writeFile(scratch / "big.dxf", big);
+
+    auto editAndSave = [&](FileAccess access, const fs::path& to) {
+        const Document document = [&] {
+            Document d = Document::open(scratch / "big.dxf", access);
+            d.releaseFilePages();
+            // Edits near the start, in the middle and at the end, with untouched megabytes
+            // between them.
+            for (EntityId id : {EntityId{0}, EntityId{1}, EntityId{65000}, EntityId{129999}}) {
+                d.setTextValue(id, u"edited " + std::u16string(1, u'0' + (id % 10)));
+            }
+            d.erase(2);
+            d.duplicate(100000);
+            return d;
+        }();
+        document.releaseFilePages();
+        EXPECT_EQ(TextView(document.entity(65000)).value(), u"edited 0");
+        document.save(to);
+        return document.toBytes();
+    };
+    const std::string read = editAndSave(FileAccess::Read, scratch / "read.dxf");
+    const std::string mapped = editAndSave(FileAccess::Map, scratch / "mapped.dxf");
+    EXPECT_TRUE(read == mapped);
+    EXPECT_TRUE(testing::readFile(scratch / "read.dxf") == read);
+    EXPECT_TRUE(testing::readFile(scratch / "mapped.dxf") == read);
+}
+
 TEST(Document, MissingFileNamesTheFile) {
     EXPECT_THAT(
         [] { Document::open("/nonexistent/plan.dxf"); },
