@@ -233,9 +233,17 @@ void Document::setMTextValue(EntityId id, std::u16string_view raw) {
     if (value) {
         splices.push_back({offsetIn(bytes, value->begin), offsetIn(bytes, value->end), {}});
     }
-    // The new pairs stand where the content began: the first group 3, else group 1, else
-    // right after the type pair.
-    const char* first = !old.empty() ? old.front().begin : value ? value->begin : typePair.end;
+    // The new pairs stand where the content began: the first of its groups 3 and 1, else
+    // right after the type pair. Before any later group 1 a damaged entity may hold, so that
+    // the new value pair is the first one, the one read.
+    const char* first = typePair.end;
+    if (!old.empty() && value) {
+        first = std::min(old.front().begin, value->begin);
+    } else if (!old.empty()) {
+        first = old.front().begin;
+    } else if (value) {
+        first = value->begin;
+    }
     const bool replacesFirst = !old.empty() || value;
     Splice* target = nullptr;
     for (Splice& splice : splices) {
