@@ -175,7 +175,31 @@ public:
 
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id);
 
-class DxfText : public CadText, private EntityBase {
+// What a text object holds until Commit: its new value, and how far it moved. Setting either
+// point moves the text: both points shift by the same offset.
+class StagedText {
+protected:
+    [[nodiscard]] Point3 shifted(const Point3& p) const {
+        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
+    }
+    void moveBy(const Point3& target, const Point3& current) {
+        m_offset.x += target.x - current.x;
+        m_offset.y += target.y - current.y;
+        m_offset.z += target.z - current.z;
+        m_moved = true;
+    }
+    void clearStaged() {
+        m_value.reset();
+        m_moved = false;
+        m_offset = {};
+    }
+
+    std::optional<std::u16string> m_value;
+    Point3 m_offset;
+    bool m_moved = false;
+};
+
+class DxfText : public CadText, private EntityBase, private StagedText {
 public:
     DxfText(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
     std::u16string ClassName() override { return className(); }
@@ -209,9 +233,7 @@ public:
                 doc().setInsertionPoint(m_id, InsertPoint());
             }
         });
-        m_value.reset();
-        m_moved = false;
-        m_offset = {};
+        clearStaged();
     }
     std::u16string TextValue() override {
         if (m_value) {
@@ -270,20 +292,7 @@ private:
             return nullptr;
         }
     }
-    // Setting either point moves the text: both points shift by the same offset.
-    Point3 shifted(const Point3& p) const {
-        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
-    }
-    void moveBy(const Point3& target, const Point3& current) {
-        m_offset.x += target.x - current.x;
-        m_offset.y += target.y - current.y;
-        m_offset.z += target.z - current.z;
-        m_moved = true;
-    }
 
-    std::optional<std::u16string> m_value;
-    Point3 m_offset;
-    bool m_moved = false;
     std::optional<drawing::TextView::Fields> m_fields;
     std::uint64_t m_fieldsRevision = 0;
 };
@@ -291,7 +300,7 @@ private:
 // An MTEXT offered as a text of the table: its value is its plain text (line breaks as LF),
 // its position its insertion point, which it is moved by whatever its attachment point. A new
 // value is written as MTEXT content, keeping the font and height codes that wrap the old one.
-class DxfMText : public CadText, public CadFormattedText, private EntityBase {
+class DxfMText : public CadText, public CadFormattedText, private EntityBase, private StagedText {
 public:
     DxfMText(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
     std::u16string ClassName() override { return className(); }
@@ -316,9 +325,7 @@ public:
                 doc().setInsertionPoint(m_id, InsertPoint());
             }
         });
-        m_value.reset();
-        m_moved = false;
-        m_offset = {};
+        clearStaged();
     }
     std::u16string TextValue() override {
         if (m_value) {
@@ -357,19 +364,6 @@ public:
 
 private:
     std::u16string raw() const { return drawing::MTextView(view()).rawValue(); }
-    Point3 shifted(const Point3& p) const {
-        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
-    }
-    void moveBy(const Point3& target, const Point3& current) {
-        m_offset.x += target.x - current.x;
-        m_offset.y += target.y - current.y;
-        m_offset.z += target.z - current.z;
-        m_moved = true;
-    }
-
-    std::optional<std::u16string> m_value;
-    Point3 m_offset;
-    bool m_moved = false;
 };
 
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id) {
