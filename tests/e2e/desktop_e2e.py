@@ -19,6 +19,10 @@ import traceback
 
 import ezdxf
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (Failure, active_window, check, clipboard_get, clipboard_set, key,  # noqa: E402
+                      start_display, use, wait_for, windows_named, x)
+
 VERINOX, CLI, EXAMPLE, SHOTS = sys.argv[1:5]
 os.makedirs(SHOTS, exist_ok=True)
 WORK = tempfile.mkdtemp(prefix="verinox-e2e-")
@@ -38,58 +42,18 @@ BIN_DIR = os.path.join(WORK, "bin")
 os.makedirs(BIN_DIR)
 TOOL = os.path.join(BIN_DIR, "verinox")
 shutil.copy2(VERINOX, TOOL)
+use(ENV)
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 # --- the X server --------------------------------------------------------------------------
 
 
-def start_display():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-        pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise Failure("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    ENV["DISPLAY"] = ":" + number.decode().strip()
-    wm = subprocess.Popen(["openbox"], env=ENV, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    return xvfb, wm
 
 
-def x(*args, check_status=True):
-    result = subprocess.run(["xdotool", *map(str, args)], env=ENV, capture_output=True,
-                            text=True, timeout=30)
-    if check_status and result.returncode != 0:
-        raise Failure("xdotool %s: %s" % (" ".join(map(str, args)), result.stderr.strip()))
-    return result.stdout.strip()
 
 
-def key(*names, pause=0.15):
-    """Each name is one key pressed and released; "shift+a" presses Shift first, then a, and
-    releases them in the other order, as a keyboard does."""
-    for name in names:
-        parts = name.split("+")
-        for part in parts:
-            x("keydown", part)
-        for part in reversed(parts):
-            x("keyup", part)
-        time.sleep(pause)
 
 
 def type_text(text):
@@ -102,19 +66,8 @@ def type_text(text):
             key(c, pause=0.05)
 
 
-def windows_named(pattern):
-    out = x("search", "--onlyvisible", "--name", pattern, check_status=False)
-    return [w for w in out.split()]
 
 
-def wait_for(predicate, what, seconds=10.0):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise Failure("timed out waiting for " + what)
 
 
 def outer_geometry(window):
@@ -133,19 +86,10 @@ def outer_geometry(window):
             int(values["Width"]) + left + right, int(values["Height"]) + top + bottom)
 
 
-def active_window():
-    return x("getactivewindow", check_status=False)
 
 
-def clipboard_set(text):
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=ENV,
-                   check=True, timeout=10)
 
 
-def clipboard_get():
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ENV,
-                            capture_output=True, timeout=10)
-    return result.stdout.decode()
 
 
 def screenshot(name):

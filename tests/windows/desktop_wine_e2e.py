@@ -18,6 +18,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from xsession import (Failure, check, clipboard_get, key, start_display, use,  # noqa: E402
+                      wait_for, windows_named, x)
+
 VERINOX, FAKECAD, DRAWING, SHOTS, PREFIX = map(os.path.abspath, sys.argv[1:6])
 os.makedirs(SHOTS, exist_ok=True)
 WORK = tempfile.mkdtemp(prefix="verinox-wine-e2e-")
@@ -37,15 +41,9 @@ WINE_SECONDS = 300
 FONTS = ["/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
          "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
          "/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"]
+use(ENV)
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
 
 
 def windows_path(path):
@@ -55,24 +53,6 @@ def windows_path(path):
 # --- the X server and Wine -----------------------------------------------------------------
 
 
-def start_display():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-        pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise Failure("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    ENV["DISPLAY"] = ":" + number.decode().strip()
-    wm = subprocess.Popen(["openbox"], env=ENV, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    return xvfb, wm
 
 
 def prepare_prefix():
@@ -98,44 +78,14 @@ def prepare_prefix():
                    stderr=subprocess.DEVNULL)
 
 
-def x(*args, check_status=True):
-    result = subprocess.run(["xdotool", *map(str, args)], env=ENV, capture_output=True,
-                            text=True, timeout=30)
-    if check_status and result.returncode != 0:
-        raise Failure("xdotool %s: %s" % (" ".join(map(str, args)), result.stderr.strip()))
-    return result.stdout.strip()
 
 
-def key(*names, pause=0.2):
-    """Each name is one key pressed and released; "shift+a" presses Shift first, then a, and
-    releases them in the other order, as a keyboard does."""
-    for name in names:
-        parts = name.split("+")
-        for part in parts:
-            x("keydown", part)
-        for part in reversed(parts):
-            x("keyup", part)
-        time.sleep(pause)
 
 
-def windows_named(pattern):
-    return x("search", "--onlyvisible", "--name", pattern, check_status=False).split()
 
 
-def wait_for(predicate, what, seconds=30.0):
-    end = time.time() + seconds
-    while time.time() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise Failure("timed out waiting for " + what)
 
 
-def clipboard_get():
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ENV,
-                            capture_output=True, timeout=10)
-    return result.stdout.decode("utf-8", "replace")
 
 
 def screenshot(window, name):

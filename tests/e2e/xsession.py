@@ -1,0 +1,97 @@
+"""What the end-to-end suites share: a virtual X server with a window manager, and real input
+events through XTEST (xdotool), a modifier pressed as a key of its own.
+
+A suite hands its environment to use() before anything else; start_display() then sets
+DISPLAY in it, and every program started through this module gets it.
+"""
+
+import os
+import subprocess
+import time
+
+ENV = dict(os.environ)
+
+
+class Failure(Exception):
+    pass
+
+
+def use(env):
+    """The environment the X server, xdotool and the clipboard run in (changed in place)."""
+    global ENV
+    ENV = env
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def start_display():
+    """Xvfb at 1280 x 800 on a free display, and openbox on it; returns both processes."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise Failure("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    ENV["DISPLAY"] = ":" + number.decode().strip()
+    wm = subprocess.Popen(["openbox"], env=ENV, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    time.sleep(1.0)
+    return xvfb, wm
+
+
+def x(*args, check_status=True):
+    result = subprocess.run(["xdotool", *map(str, args)], env=ENV, capture_output=True,
+                            text=True, timeout=30)
+    if check_status and result.returncode != 0:
+        raise Failure("xdotool %s: %s" % (" ".join(map(str, args)), result.stderr.strip()))
+    return result.stdout.strip()
+
+
+def key(*names, pause=0.2):
+    """Each name is one key pressed and released; "shift+a" presses Shift first, then a, and
+    releases them in the other order, as a keyboard does."""
+    for name in names:
+        parts = name.split("+")
+        for part in parts:
+            x("keydown", part)
+        for part in reversed(parts):
+            x("keyup", part)
+        time.sleep(pause)
+
+
+def windows_named(pattern):
+    return x("search", "--onlyvisible", "--name", pattern, check_status=False).split()
+
+
+def active_window():
+    return x("getactivewindow", check_status=False)
+
+
+def wait_for(predicate, what, seconds=30.0):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise Failure("timed out waiting for " + what)
+
+
+def clipboard_set(text):
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=ENV,
+                   check=True, timeout=10)
+
+
+def clipboard_get():
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ENV,
+                            capture_output=True, timeout=10)
+    return result.stdout.decode("utf-8", "replace")
