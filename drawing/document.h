@@ -34,7 +34,8 @@ using EntityId = std::uint32_t;
 // after its source, and $HANDSEED when a copy took a handle).
 //
 // Reading is one pass over the bytes; entity contents are decoded only when a view asks.
-// A Document is used from one thread at a time.
+// Its const members may be called from several threads at once (a display list is built on
+// several); an edit must not run beside any other call (see setOnEditing).
 class Document {
 public:
     // Reads a drawing file. Throws DxfError (naming the file, the line and the reason)
@@ -124,6 +125,10 @@ public:
     // that made it; nullptr for none. The holder of the document (the drawing session) sets
     // it to tell the document's views. Moving the document moves it along.
     void setOnEdited(std::function<void()> onEdited) { m_onEdited = std::move(onEdited); }
+    // Called before every edit above changes anything, on the thread that makes it; nullptr
+    // for none. A holder whose readers run on other threads (a display list being built)
+    // stops or waits for them here. Moving the document moves it along.
+    void setOnEditing(std::function<void()> onEditing) { m_onEditing = std::move(onEditing); }
 
     // The drawing's bytes with the edits applied.
     std::string toBytes() const;
@@ -198,7 +203,9 @@ private:
     std::string_view bytesOf(EntityId id) const;
     void replaceBytes(EntityId id, std::string bytes);
     void movePoint(EntityId id, const Point3& point, bool byAlignment);
-    // Tells the listener of setOnEdited that an edit completed.
+    // Tells the listener of setOnEditing that an edit begins, and the one of setOnEdited that
+    // it completed.
+    void editing() const;
     void edited() const;
     std::int64_t takeFreshHandle();
     std::string handleText(std::int64_t handle, std::string_view like) const;
@@ -230,6 +237,7 @@ private:
     bool m_modified = false;
     std::uint64_t m_revision = 0;
     std::function<void()> m_onEdited;
+    std::function<void()> m_onEditing;
     // Set while duplicate() builds a copy: its bytes are in before the copy is in place.
     bool m_copying = false;
 };

@@ -139,6 +139,7 @@ std::string Document::handleText(std::int64_t handle, std::string_view like) con
 }
 
 void Document::replaceBytes(EntityId id, std::string bytes) {
+    editing();
     EntityRecord& record = m_entities[id];
     if (record.replacement >= 0) {
         m_replacements[static_cast<std::size_t>(record.replacement)] = std::move(bytes);
@@ -321,10 +322,17 @@ void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
 
 void Document::erase(EntityId id) {
     EntityRecord& record = live(id);
+    editing();
     record.erased = true;
     m_modified = true;
     ++m_revision;
     edited();
+}
+
+void Document::editing() const {
+    if (m_onEditing) {
+        m_onEditing();
+    }
 }
 
 void Document::edited() const {
@@ -359,6 +367,7 @@ EntityId Document::duplicate(EntityId id) {
         Copying& operator=(const Copying&) = delete;
     } copying(m_copying);
     const EntityView view = entity(id);
+    editing();
     const std::string_view bytes = view.bytes();
     const std::int64_t sourceHandle = view.handle();
 

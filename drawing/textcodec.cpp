@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+#include <utility>
+#include <vector>
 
 namespace drawing {
 
@@ -123,6 +125,34 @@ void TextCodec::ConverterCloser::operator()(UConverter* converter) const noexcep
     ucnv_close(converter);
 }
 
+TextCodec::ConverterPtr TextCodec::open(const std::string& name) {
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open(name.c_str(), &status));
+    if (U_FAILURE(status) || !converter) {
+        return nullptr;
+    }
+    ucnv_setFromUCallBack(converter.get(), escapeUnencodable, nullptr, nullptr, nullptr, &status);
+    ucnv_setFallback(converter.get(), false);
+    return converter;
+}
+
+UConverter* TextCodec::converter() const {
+    // A converter keeps state from call to call, so each thread converts with one of its own,
+    // opened the first time the thread meets the encoding. A thread meets few.
+    thread_local std::vector<std::pair<std::string, ConverterPtr>> converters;
+    for (const auto& [name, converter] : converters) {
+        if (name == m_name) {
+            return converter.get();
+        }
+    }
+    ConverterPtr converter = open(m_name);
+    if (!converter) {
+        throw std::runtime_error("ICU cannot open the converter " + m_name);
+    }
+    converters.emplace_back(m_name, std::move(converter));
+    return converters.back().second.get();
+}
+
 std::string TextCodec::converterFor(std::string_view codePage) {
     const std::string name = lowerAscii(codePage);
     auto numberAfter = [&](std::string_view prefix) -> std::string {
@@ -181,20 +211,18 @@ TextCodec::TextCodec(std::string_view acadVersion, std::string_view codePage) {
             throw std::invalid_argument("unknown code page \"" + std::string(codePage) + "\"");
         }
     }
-    UErrorCode status = U_ZERO_ERROR;
-    m_converter.reset(ucnv_open(m_name.c_str(), &status));
-    if (U_FAILURE(status) || !m_converter) {
+    const ConverterPtr converter = open(m_name);
+    if (!converter) {
         throw std::invalid_argument("unknown code page \"" + std::string(codePage) +
                                     "\" (ICU has no converter " + m_name + ")");
     }
-    ucnv_setFromUCallBack(m_converter.get(), escapeUnencodable, nullptr, nullptr, nullptr, &status);
-    ucnv_setFallback(m_converter.get(), false);
+    UErrorCode status = U_ZERO_ERROR;
     // Group codes, numbers and escapes are ASCII in every DXF file; a code page that
     // writes ASCII otherwise (EBCDIC, UTF-16) cannot be a drawing's.
     const std::string_view ascii = " +-.0123456789AZ\\^_az{}";
     const std::u16string wide(ascii.begin(), ascii.end());
     char bytes[64];
-    const int32_t length = ucnv_fromUChars(m_converter.get(), bytes, sizeof bytes,
+    const int32_t length = ucnv_fromUChars(converter.get(), bytes, sizeof bytes,
                                            reinterpret_cast<const UChar*>(wide.data()),
                                            static_cast<int32_t>(wide.size()), &status);
     if (U_FAILURE(status) || std::string_view(bytes, static_cast<std::size_t>(length)) != ascii) {
@@ -220,13 +248,13 @@ std::u16string TextCodec::decode(std::string_view bytes) const {
         // Every code page used here keeps ASCII; skip ICU for the common case.
         raw.assign(bytes.begin(), bytes.end());
     } else {
-        ucnv_resetToUnicode(m_converter.get());
+        UConverter* const converter = this->converter();
+        ucnv_resetToUnicode(converter);
         UErrorCode status = U_ZERO_ERROR;
         raw.resize(bytes.size() * 2 + 2);
-        const int32_t length =
-            ucnv_toUChars(m_converter.get(), reinterpret_cast<UChar*>(raw.data()),
-                          static_cast<int32_t>(raw.size()), bytes.data(),
-                          static_cast<int32_t>(bytes.size()), &status);
+        const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(raw.data()),
+                                             static_cast<int32_t>(raw.size()), bytes.data(),
+                                             static_cast<int32_t>(bytes.size()), &status);
         raw.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
     }
     if (raw.find_first_of(u"\\^") == std::u16string::npos) {
@@ -280,12 +308,13 @@ std::string TextCodec::encode(std::u16string_view text) const {
             escaped += c;
         }
     }
-    ucnv_resetFromUnicode(m_converter.get());
+    UConverter* const converter = this->converter();
+    ucnv_resetFromUnicode(converter);
     UErrorCode status = U_ZERO_ERROR;
     std::string bytes;
     bytes.resize(escaped.size() * 8 + 8);
     const int32_t length =
-        ucnv_fromUChars(m_converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
+        ucnv_fromUChars(converter, bytes.data(), static_cast<int32_t>(bytes.size()),
                         reinterpret_cast<const UChar*>(escaped.data()),
                         static_cast<int32_t>(escaped.size()), &status);
     if (U_FAILURE(status)) {

@@ -34,6 +34,7 @@ public:
     bool isUnicode() const noexcept { return m_unicode; }
 
     // A value line as the user sees it. Bytes the encoding does not define become U+FFFD.
+    // decode and encode may be called from several threads at once.
     std::u16string decode(std::string_view bytes) const;
 
     // text as a value line of this drawing; decode(encode(t)) == t for every t.
@@ -47,9 +48,16 @@ private:
     struct ConverterCloser {
         void operator()(UConverter* converter) const noexcept;
     };
+    using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+    // A converter for name set up as this codec writes (unencodable characters escaped), or
+    // nullptr when ICU has none.
+    static ConverterPtr open(const std::string& name);
+    // This thread's converter for the codec's encoding: a codec is used from several threads
+    // at once (see decode), and an ICU converter must not be.
+    UConverter* converter() const;
+
     std::string m_name;
     bool m_unicode = false;
-    std::unique_ptr<UConverter, ConverterCloser> m_converter;
 };
 
 } // namespace drawing

@@ -60,8 +60,15 @@ struct DrawingSession::State {
     bool mtextCells = false;
     std::function<void()>* onRegenerate = nullptr;
     std::function<void(DrawingChange)>* onChanged = nullptr;
+    std::function<void(DrawingChange)>* onChanging = nullptr;
     // Bumped by every Open/Close, so objects of an earlier drawing fail.
     std::uint64_t generation = 0;
+
+    void changing(DrawingChange change) const {
+        if (onChanging != nullptr && *onChanging) {
+            (*onChanging)(change);
+        }
+    }
 
     void changed(DrawingChange change) const {
         if (onChanged != nullptr && *onChanged) {
@@ -547,12 +554,14 @@ private:
 DrawingSession::DrawingSession() : m_state(std::make_shared<State>()) {
     m_state->onRegenerate = &OnRegenerate;
     m_state->onChanged = &OnChanged;
+    m_state->onChanging = &OnChanging;
 }
 
 DrawingSession::~DrawingSession() {
     // Objects handed out may outlive the session; they must not call back into it.
     m_state->onRegenerate = nullptr;
     m_state->onChanged = nullptr;
+    m_state->onChanging = nullptr;
     m_state->pickProvider = nullptr;
 }
 
@@ -561,8 +570,11 @@ void DrawingSession::Open(const std::filesystem::path& path, drawing::FileAccess
 }
 
 void DrawingSession::SetDocument(drawing::Document document, std::filesystem::path path) {
+    m_state->changing(DrawingChange::Replaced);
     m_state->document.emplace(std::move(document));
     // The state owns the document, so the document never calls a state that is gone.
+    m_state->document->setOnEditing(
+        [state = m_state.get()] { state->changing(DrawingChange::Edited); });
     m_state->document->setOnEdited(
         [state = m_state.get()] { state->changed(DrawingChange::Edited); });
     m_state->path = std::move(path);
@@ -572,6 +584,7 @@ void DrawingSession::SetDocument(drawing::Document document, std::filesystem::pa
 }
 
 void DrawingSession::Close() {
+    m_state->changing(DrawingChange::Replaced);
     m_state->document.reset();
     m_state->path.clear();
     m_state->pickSets.clear();

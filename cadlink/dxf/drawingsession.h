@@ -94,6 +94,11 @@ public:
     // change and while the caller goes on editing: a listener that redraws should wait for
     // the edits to stop.
     std::function<void(DrawingChange)> OnChanged;
+    // Called before every such change begins, on the thread that makes it, with what the
+    // change will be: before each edit of the drawing and before a drawing is opened, set or
+    // closed in place of the open one. A listener that reads the drawing on other threads (a
+    // display list being built) waits for them or stops them here.
+    std::function<void(DrawingChange)> OnChanging;
 
     // CadServer: running while a drawing is open.
     bool IsCadRunning() override;

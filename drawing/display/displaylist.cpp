@@ -1,22 +1,27 @@
 #include "drawing/display/displaylist.h"
 
+#include "drawing/aligncode.h"
 #include "drawing/blocktable.h"
-#include "drawing/curveview.h"
 #include "drawing/display/palette.h"
 #include "drawing/display/tessellation.h"
 #include "drawing/display/textcodes.h"
 #include "drawing/insertview.h"
 #include "drawing/layertable.h"
-#include "drawing/lineview.h"
 #include "drawing/mtextview.h"
 #include "drawing/pick.h"
 #include "drawing/polylineview.h"
-#include "drawing/textview.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <iterator>
 #include <limits>
+#include <mutex>
 #include <numbers>
+#include <span>
+#include <system_error>
+#include <thread>
 
 namespace drawing::display {
 
@@ -58,58 +63,154 @@ Point3 xyz(Point p) {
     return {p.x, p.y, 0};
 }
 
+std::array<Point, 4> labelCorners(const DisplayList::Label& label, double capHeight,
+                                  double descent) {
+    const Transform& m = label.toDrawing;
+    return {m.map({0, -capHeight}), m.map({label.advance, -capHeight}),
+            m.map({label.advance, descent}), m.map({0, descent})};
+}
+
+// The first pair of each group code the display reads from an entity, gathered in one walk
+// over its pairs; values are decoded when asked.
+class Groups {
+public:
+    explicit Groups(const EntityView& entity) : m_entity(entity) {
+        entity.forEachPair([this](const Pair& pair) {
+            const int slot = slotOf(pair.code);
+            if (slot >= 0 && (m_seen & (1u << slot)) == 0) {
+                m_seen |= 1u << slot;
+                m_pairs[static_cast<std::size_t>(slot)] = pair;
+            }
+            return true;
+        });
+    }
+
+    [[nodiscard]] const Pair* find(int code) const {
+        const int slot = slotOf(code);
+        return slot >= 0 && (m_seen & (1u << slot)) != 0 ? &m_pairs[static_cast<std::size_t>(slot)]
+                                                         : nullptr;
+    }
+    [[nodiscard]] double real(int code, double fallback) const {
+        const Pair* pair = find(code);
+        return pair != nullptr ? m_entity.real(*pair) : fallback;
+    }
+    [[nodiscard]] std::int64_t integer(int code, std::int64_t fallback) const {
+        const Pair* pair = find(code);
+        return pair != nullptr ? m_entity.integer(*pair) : fallback;
+    }
+    // Groups code, code + 10 and code + 20, missing ones read as 0.
+    [[nodiscard]] Point3 point(int code) const {
+        return {real(code, 0.0), real(code + 10, 0.0), real(code + 20, 0.0)};
+    }
+
+private:
+    static constexpr int slotOf(int code) {
+        switch (code) {
+        case 1:
+            return 0;
+        case 8:
+            return 1;
+        case 10:
+            return 2;
+        case 11:
+            return 3;
+        case 20:
+            return 4;
+        case 21:
+            return 5;
+        case 30:
+            return 6;
+        case 31:
+            return 7;
+        case 40:
+            return 8;
+        case 41:
+            return 9;
+        case 50:
+            return 10;
+        case 51:
+            return 11;
+        case 60:
+            return 12;
+        case 62:
+            return 13;
+        case 71:
+            return 14;
+        case 72:
+            return 15;
+        case 73:
+            return 16;
+        case 230:
+            return 17;
+        case 420:
+            return 18;
+        default:
+            return -1;
+        }
+    }
+    static constexpr std::size_t kSlots = 19;
+
+    const EntityView& m_entity;
+    std::uint32_t m_seen = 0;
+    std::array<Pair, kSlots> m_pairs;
+};
+
 } // namespace
 
-// Turns the document's model space into a display list.
+// What one run of entities adds to a display list: its lists, numbered from 0.
+struct DisplayListPart {
+    std::vector<DisplayList::Item> items;
+    std::vector<DisplayList::Stroke> strokes;
+    std::vector<Point> points;
+    std::vector<DisplayList::Label> labels;
+    std::vector<Box> bounds;
+    std::size_t skipped = 0;
+};
+
+// Turns runs of the document's model-space entities into display list parts. Each thread
+// that builds has one builder.
 class DisplayListBuilder {
 public:
-    DisplayListBuilder(DisplayList& list, const Document& document, const TextMetrics& metrics)
-        : m_list(list), m_document(document), m_blocks(document), m_layers(document),
-          m_metrics(metrics) {}
+    DisplayListBuilder(const Document& document, const BlockTable& blocks, const LayerTable& layers,
+                       const TextMetrics& metrics)
+        : m_document(document), m_blocks(blocks), m_layers(layers), m_metrics(metrics),
+          m_advance(metrics.makeAdvance ? metrics.makeAdvance() : TextMetrics::Advance()) {}
 
-    void run() {
-        m_list.m_capHeight = m_metrics.capHeight;
-        m_list.m_descent = m_metrics.descent;
+    void run(std::span<const EntityId> ids, DisplayListPart& part) {
+        m_part = &part;
         // Room for the common case of a few points per entity, so that the lists do not
         // copy themselves over and over while they grow.
-        m_list.m_items.reserve(m_document.entityCount());
-        m_list.m_points.reserve(m_document.entityCount() * 2);
-        m_list.m_strokes.reserve(m_document.entityCount());
-        std::vector<Box> bounds;
-        bounds.reserve(m_document.entityCount());
-        m_document.forEachModelSpaceEntity([&](EntityId id) {
+        part.items.reserve(ids.size());
+        part.bounds.reserve(ids.size());
+        part.strokes.reserve(ids.size());
+        part.points.reserve(ids.size() * 2);
+        for (const EntityId id : ids) {
             DisplayList::Item item;
             item.id = id;
-            item.firstStroke = static_cast<std::uint32_t>(m_list.m_strokes.size());
-            item.firstLabel = static_cast<std::uint32_t>(m_list.m_labels.size());
-            const auto firstPoint = m_list.m_points.size();
+            item.firstStroke = static_cast<std::uint32_t>(part.strokes.size());
+            item.firstLabel = static_cast<std::uint32_t>(part.labels.size());
+            const auto firstPoint = part.points.size();
             m_box = Box{};
             try {
                 add(m_document.entity(id), Context{});
             } catch (const std::exception&) {
                 // An entity whose data cannot be read is left out of the picture, not the
                 // whole drawing.
-                m_list.m_strokes.resize(item.firstStroke);
-                m_list.m_labels.resize(item.firstLabel);
-                m_list.m_points.resize(firstPoint);
-                ++m_list.m_skipped;
-                return;
+                part.strokes.resize(item.firstStroke);
+                part.labels.resize(item.firstLabel);
+                part.points.resize(firstPoint);
+                ++part.skipped;
+                continue;
             }
-            item.strokeCount =
-                static_cast<std::uint32_t>(m_list.m_strokes.size()) - item.firstStroke;
-            item.labelCount = static_cast<std::uint32_t>(m_list.m_labels.size()) - item.firstLabel;
+            item.strokeCount = static_cast<std::uint32_t>(part.strokes.size()) - item.firstStroke;
+            item.labelCount = static_cast<std::uint32_t>(part.labels.size()) - item.firstLabel;
             if (!m_box.valid) {
-                return; // nothing drawn: nothing to see or pick
+                continue; // nothing drawn: nothing to see or pick
             }
-            m_list.m_extents.add(m_box);
-            bounds.push_back(m_box);
-            m_list.m_items.push_back(item);
-        });
-        m_list.m_index.build(std::move(bounds));
-        m_list.m_itemOfEntity.assign(m_document.entityCount(), DisplayList::kNoItem);
-        for (std::uint32_t i = 0; i < m_list.m_items.size(); ++i) {
-            m_list.m_itemOfEntity[m_list.m_items[i].id] = i;
+            part.bounds.push_back(m_box);
+            part.items.push_back(item);
         }
+        m_part = nullptr;
     }
 
 private:
@@ -121,8 +222,8 @@ private:
         int depth = 0;
     };
 
-    // What every entity says about its looks, read in one pass over its groups: layer (8),
-    // colour (62, 420), visibility (60) and the extrusion's direction (230).
+    // What every entity says about its looks: layer (8), colour (62, 420), visibility (60)
+    // and the extrusion's direction (230).
     struct Looks {
         std::string_view layer = "0";
         int color = 256;
@@ -131,30 +232,17 @@ private:
         bool mirrored = false;
     };
 
-    static Looks looksOf(const EntityView& e) {
+    static Looks looksOf(const Groups& groups) {
         Looks looks;
-        e.forEachPair([&](const Pair& pair) {
-            switch (pair.code) {
-            case 8:
-                looks.layer = trimBlanks(pair.value);
-                break;
-            case 62:
-                looks.color = static_cast<int>(e.integer(pair));
-                break;
-            case 420:
-                looks.trueColor = static_cast<std::uint32_t>(e.integer(pair)) & 0xFFFFFFu;
-                break;
-            case 60:
-                looks.invisible = e.integer(pair) != 0;
-                break;
-            case 230:
-                looks.mirrored = e.real(pair) < 0;
-                break;
-            default:
-                break;
-            }
-            return true;
-        });
+        if (const Pair* layer = groups.find(8)) {
+            looks.layer = trimBlanks(layer->value);
+        }
+        looks.color = static_cast<int>(groups.integer(62, 256));
+        if (groups.find(420) != nullptr) {
+            looks.trueColor = static_cast<std::uint32_t>(groups.integer(420, 0)) & 0xFFFFFFu;
+        }
+        looks.invisible = groups.integer(60, 0) != 0;
+        looks.mirrored = groups.real(230, 1.0) < 0;
         return looks;
     }
 
@@ -162,7 +250,7 @@ private:
         return (ctx.depth > 0 && looks.layer == "0") ? ctx.layer0 : looks.layer;
     }
 
-    std::uint32_t colorOf(const Looks& looks, const Context& ctx) {
+    std::uint32_t colorOf(const Looks& looks, const Context& ctx) const {
         if (looks.trueColor) {
             return kTrueColor | *looks.trueColor;
         }
@@ -191,16 +279,16 @@ private:
             return;
         }
         DisplayList::Stroke s;
-        s.first = static_cast<std::uint32_t>(m_list.m_points.size());
+        s.first = static_cast<std::uint32_t>(m_part->points.size());
         s.count = static_cast<std::uint32_t>(local.size());
         s.color = color;
         s.closed = closed;
         for (const Point p : local) {
             const Point w = toWorld.map(p);
-            m_list.m_points.push_back(w);
+            m_part->points.push_back(w);
             m_box.add(w);
         }
-        m_list.m_strokes.push_back(s);
+        m_part->strokes.push_back(s);
     }
 
     // advance: the text's unstretched width in the font's units.
@@ -215,34 +303,38 @@ private:
         l.advance = advance * stretch / 100.0;
         l.color = color;
         l.stretch = stretch;
-        for (const Point corner : m_list.labelBox(l)) {
+        for (const Point corner : labelCorners(l, m_metrics.capHeight, m_metrics.descent)) {
             m_box.add(corner);
         }
-        m_list.m_labels.push_back(std::move(l));
+        m_part->labels.push_back(std::move(l));
     }
 
-    double advanceOf(std::u16string_view text) const {
-        return m_metrics.advance ? m_metrics.advance(text) : 0.0;
-    }
+    double advanceOf(std::u16string_view text) const { return m_advance ? m_advance(text) : 0.0; }
 
-    void text(const TextView& t, std::uint32_t color, const Looks& looks, const Context& ctx,
-              bool attribute) {
-        std::u16string value = displayText(t.value());
+    // A TEXT, or an ATTRIB (attribute) of a block reference.
+    void text(const EntityView& e, const Groups& groups, std::uint32_t color, const Looks& looks,
+              const Context& ctx, bool attribute) {
+        const Pair* valuePair = groups.find(1);
+        std::u16string value =
+            valuePair != nullptr ? displayText(e.codec().decode(valuePair->value)) : u"";
         const double capHeight = m_metrics.capHeight;
-        const double height = t.height() > 0 ? t.height() : 2.5;
+        const double givenHeight = groups.real(40, 0.0);
+        const double height = givenHeight > 0 ? givenHeight : 2.5;
         double k = height / capHeight;
-        double widthFactor = t.widthFactor() > 0 ? t.widthFactor() : 1.0;
-        double angle = t.rotation();
-        const int horizontal = t.horizontalAlignment();
-        // Attributes keep their vertical alignment in group 74, which the text view does not
-        // read; they are drawn on their baseline.
-        const int vertical = attribute ? 0 : t.verticalAlignment();
-        const Point insertion = xy(t.insertionPoint());
-        const Point alignment = xy(t.alignmentPoint());
+        const double givenWidth = groups.real(41, 1.0);
+        double widthFactor = givenWidth > 0 ? givenWidth : 1.0;
+        double angle = groups.real(50, 0.0);
+        const int horizontal = static_cast<int>(groups.integer(72, 0));
+        // Attributes keep their vertical alignment in group 74, which is not read here; they
+        // are drawn on their baseline.
+        const int vertical = attribute ? 0 : static_cast<int>(groups.integer(73, 0));
+        const bool hasAlignmentPoint = groups.find(11) != nullptr;
+        const Point insertion = xy(groups.point(10));
+        const Point alignment = hasAlignmentPoint ? xy(groups.point(11)) : insertion;
         const double advance = advanceOf(value);
         Point anchor = insertion;
         Point anchorInFont{0, 0};
-        if ((horizontal == 3 || horizontal == 5) && t.hasAlignmentPoint()) {
+        if ((horizontal == 3 || horizontal == 5) && hasAlignmentPoint) {
             // Aligned and fit texts run from the insertion point to the alignment point.
             const Point run = alignment - insertion;
             const double length = std::hypot(run.x, run.y);
@@ -255,7 +347,7 @@ private:
                 }
             }
         } else {
-            if (t.alignCode() != 0 && t.hasAlignmentPoint()) {
+            if (alignCodeFor(horizontal, vertical) != 0 && hasAlignmentPoint) {
                 anchor = alignment;
             }
             if (horizontal == 1 || horizontal == 4) {
@@ -272,7 +364,7 @@ private:
             }
         }
         Transform shear;
-        const double oblique = t.obliqueAngle();
+        const double oblique = groups.real(51, 0.0);
         if (oblique != 0.0 && std::abs(oblique) < 85.0) {
             shear = Transform::shear(std::tan(oblique * std::numbers::pi / 180.0));
         }
@@ -280,7 +372,7 @@ private:
         // stretching transform distorts them.
         const int stretch = std::clamp(static_cast<int>(std::lround(widthFactor * 100)), 1, 4000);
         anchorInFont.x = anchorInFont.x * stretch / 100.0;
-        const int flags = t.generationFlags();
+        const auto flags = groups.integer(71, 0);
         const Transform mirror = Transform::scaling((flags & 2) ? -1 : 1, (flags & 4) ? -1 : 1);
         const Transform toDrawing = Transform::translation(-anchorInFont.x, -anchorInFont.y) *
                                     Transform::scaling(k, -k) * shear * mirror *
@@ -343,14 +435,16 @@ private:
         // Attributes stand in world coordinates beside the block's own entities.
         ref.forEachFollower([&](const EntityView& record) {
             if (record.typeName() == "ATTRIB" && (record.integerOr(70, 0) & 1) == 0) {
-                const Looks attribute = looksOf(record);
-                text(TextView(record), colorOf(attribute, ctx), attribute, ctx, true);
+                const Groups groups(record);
+                const Looks attribute = looksOf(groups);
+                text(record, groups, colorOf(attribute, ctx), attribute, ctx, true);
             }
         });
     }
 
     void add(const EntityView& e, const Context& ctx) {
-        const Looks looks = looksOf(e);
+        const Groups groups(e);
+        const Looks looks = looksOf(groups);
         if (looks.invisible) {
             return;
         }
@@ -361,8 +455,7 @@ private:
         const std::string_view type = e.typeName();
         const std::uint32_t color = colorOf(looks, ctx);
         if (type == "LINE") {
-            const LineView line(e);
-            stroke({xy(line.startPoint()), xy(line.endPoint())}, false, color, ctx.toWorld);
+            stroke({xy(groups.point(10)), xy(groups.point(11))}, false, color, ctx.toWorld);
         } else if (type == "LWPOLYLINE") {
             const PolylineView poly(e);
             const std::vector<Point3> vertices = poly.vertices();
@@ -387,26 +480,25 @@ private:
                 [&](std::size_t i) { return is3d ? 0.0 : vertices[i].bulge; }, poly.isClosed(),
                 color, (is3d ? Transform() : objectSystem(looks)) * ctx.toWorld);
         } else if (type == "CIRCLE") {
-            const CircleView circle(e);
-            auto points = arcPoints(xy(circle.center()), circle.radius(), 0, 360);
+            auto points = arcPoints(xy(groups.point(10)), groups.real(40, 0.0), 0, 360);
             points.pop_back();
             stroke(points, true, color, objectSystem(looks) * ctx.toWorld);
         } else if (type == "ARC") {
-            const ArcView arc(e);
-            double sweep = std::fmod(arc.endAngle() - arc.startAngle(), 360.0);
+            double sweep = std::fmod(groups.real(51, 360.0) - groups.real(50, 0.0), 360.0);
             if (sweep <= 0) {
                 sweep += 360.0;
             }
-            stroke(arcPoints(xy(arc.center()), arc.radius(), arc.startAngle(), sweep), false, color,
-                   objectSystem(looks) * ctx.toWorld);
+            stroke(
+                arcPoints(xy(groups.point(10)), groups.real(40, 0.0), groups.real(50, 0.0), sweep),
+                false, color, objectSystem(looks) * ctx.toWorld);
         } else if (type == "TEXT") {
-            text(TextView(e), color, looks, ctx, false);
+            text(e, groups, color, looks, ctx, false);
         } else if (type == "MTEXT") {
             mtext(MTextView(e), color, ctx);
         } else if (type == "INSERT") {
             insert(InsertView(e), color, looks, ctx);
         } else if (type == "POINT") {
-            stroke({xy(e.point(10).value_or(Point3{}))}, false, color, ctx.toWorld);
+            stroke({xy(groups.point(10))}, false, color, ctx.toWorld);
         }
     }
 
@@ -431,16 +523,137 @@ private:
         stroke(points, closedStroke, color, toWorld);
     }
 
-    DisplayList& m_list;
     const Document& m_document;
-    BlockTable m_blocks;
-    LayerTable m_layers;
+    const BlockTable& m_blocks;
+    const LayerTable& m_layers;
     const TextMetrics& m_metrics;
+    TextMetrics::Advance m_advance;
+    DisplayListPart* m_part = nullptr;
     Box m_box;
 };
 
 DisplayList::DisplayList(const Document& document, const TextMetrics& metrics) {
-    DisplayListBuilder(*this, document, metrics).run();
+    *this = *build(document, metrics, BuildControl{});
+}
+
+std::optional<DisplayList> DisplayList::build(const Document& document, const TextMetrics& metrics,
+                                              const BuildControl& control) {
+    std::vector<EntityId> ids;
+    ids.reserve(document.entityCount());
+    document.forEachModelSpaceEntity([&ids](EntityId id) { ids.push_back(id); });
+    const BlockTable blocks(document);
+    const LayerTable layers(document);
+
+    // Runs small enough to share out evenly and to stop soon when asked, large enough that
+    // taking one costs nothing beside building it.
+    constexpr std::size_t kRun = 2048;
+    const std::size_t runCount = (ids.size() + kRun - 1) / kRun;
+    std::vector<DisplayListPart> parts(runCount);
+    std::atomic<std::size_t> nextRun{0};
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto work = [&](bool caller) {
+        try {
+            DisplayListBuilder builder(document, blocks, layers, metrics);
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (caller && control.stopRequested && control.stopRequested()) {
+                    stop = true;
+                    return;
+                }
+                const std::size_t run = nextRun.fetch_add(1);
+                if (run >= runCount) {
+                    return;
+                }
+                const std::size_t first = run * kRun;
+                const std::size_t count = std::min(kRun, ids.size() - first);
+                builder.run(std::span<const EntityId>(ids).subspan(first, count), parts[run]);
+                const std::size_t total = done.fetch_add(count) + count;
+                if (caller && control.progress) {
+                    control.progress(total, ids.size());
+                }
+            }
+        } catch (...) {
+            const std::lock_guard lock(failureMutex);
+            if (!failure) {
+                failure = std::current_exception();
+            }
+            stop = true;
+        }
+    };
+    unsigned threads = control.threads;
+    if (threads == 0) {
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    }
+    threads =
+        static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(runCount, 1)));
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned i = 1; i < threads; ++i) {
+            try {
+                helpers.emplace_back(work, false);
+            } catch (const std::system_error&) {
+                break; // the threads there are do the work
+            }
+        }
+        work(true);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (stop) {
+        return std::nullopt;
+    }
+    if (control.progress && ids.empty()) {
+        control.progress(0, 0);
+    }
+
+    // The parts one after the other, in file order.
+    DisplayList list;
+    list.m_capHeight = metrics.capHeight;
+    list.m_descent = metrics.descent;
+    std::size_t items = 0, strokes = 0, points = 0, labels = 0;
+    for (const DisplayListPart& part : parts) {
+        items += part.items.size();
+        strokes += part.strokes.size();
+        points += part.points.size();
+        labels += part.labels.size();
+    }
+    list.m_items.reserve(items);
+    list.m_strokes.reserve(strokes);
+    list.m_points.reserve(points);
+    list.m_labels.reserve(labels);
+    std::vector<Box> bounds;
+    bounds.reserve(items);
+    for (DisplayListPart& part : parts) {
+        const auto firstStroke = static_cast<std::uint32_t>(list.m_strokes.size());
+        const auto firstPoint = static_cast<std::uint32_t>(list.m_points.size());
+        const auto firstLabel = static_cast<std::uint32_t>(list.m_labels.size());
+        for (DisplayList::Item item : part.items) {
+            item.firstStroke += firstStroke;
+            item.firstLabel += firstLabel;
+            list.m_items.push_back(item);
+        }
+        for (DisplayList::Stroke stroke : part.strokes) {
+            stroke.first += firstPoint;
+            list.m_strokes.push_back(stroke);
+        }
+        list.m_points.insert(list.m_points.end(), part.points.begin(), part.points.end());
+        std::move(part.labels.begin(), part.labels.end(), std::back_inserter(list.m_labels));
+        for (const Box& box : part.bounds) {
+            list.m_extents.add(box);
+        }
+        bounds.insert(bounds.end(), part.bounds.begin(), part.bounds.end());
+        list.m_skipped += part.skipped;
+        part = DisplayListPart{}; // its memory goes back as the list grows
+    }
+    list.m_index.build(std::move(bounds));
+    list.m_itemOfEntity.assign(document.entityCount(), kNoItem);
+    for (std::uint32_t i = 0; i < list.m_items.size(); ++i) {
+        list.m_itemOfEntity[list.m_items[i].id] = i;
+    }
+    return list;
 }
 
 std::optional<std::uint32_t> DisplayList::itemOf(EntityId id) const {
@@ -455,9 +668,7 @@ std::vector<std::uint32_t> DisplayList::itemsMeeting(const Box& area) const {
 }
 
 std::array<Point, 4> DisplayList::labelBox(const Label& label) const {
-    const Transform& m = label.toDrawing;
-    return {m.map({0, -m_capHeight}), m.map({label.advance, -m_capHeight}),
-            m.map({label.advance, m_descent}), m.map({0, m_descent})};
+    return labelCorners(label, m_capHeight, m_descent);
 }
 
 std::optional<EntityId> DisplayList::entityAt(Point p, double tolerance,

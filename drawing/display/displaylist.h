@@ -21,9 +21,24 @@ struct TextMetrics {
     // The height of a capital above the baseline and the depth below it, in the font's units.
     double capHeight = 1.0;
     double descent = 0.0;
-    // The width of a text set in the font, unstretched. Called while building; a display
-    // list built on another thread calls it there.
-    std::function<double(std::u16string_view)> advance;
+    // The width of a text set in the font, unstretched.
+    using Advance = std::function<double(std::u16string_view)>;
+    // Makes an Advance. A build makes one on each thread it builds on and calls it there
+    // only, so an Advance may hold what must not be shared between threads (a font and its
+    // caches). Without it, texts have no width.
+    std::function<Advance()> makeAdvance;
+};
+
+// How a build runs (see DisplayList::build).
+struct BuildControl {
+    // How many threads build, the calling one among them; 0: one for each of the machine's
+    // cores, at most 8.
+    unsigned threads = 0;
+    // Asked now and then; once it answers true the build stops and gives nothing.
+    std::function<bool()> stopRequested;
+    // Told now and then, on the calling thread, how many of the model space's entities are
+    // done out of all of them.
+    std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 // The model space of a document as it is drawn: coloured polylines (strokes) and texts
@@ -64,8 +79,13 @@ public:
 
     // An empty list.
     DisplayList() = default;
-    // Builds the list of document's model space as it is now.
+    // Builds the list of document's model space as it is now, on every core.
     DisplayList(const Document& document, const TextMetrics& metrics);
+    // The same, as control says; nothing when it was stopped. The entities are shared out
+    // among the threads in runs of file order; the list is the same whatever the number of
+    // threads. The document must not be edited meanwhile (see Document::setOnEditing).
+    static std::optional<DisplayList> build(const Document& document, const TextMetrics& metrics,
+                                            const BuildControl& control);
 
     [[nodiscard]] const std::vector<Item>& items() const noexcept { return m_items; }
     [[nodiscard]] const std::vector<Stroke>& strokes() const noexcept { return m_strokes; }

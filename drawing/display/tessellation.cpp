@@ -32,11 +32,23 @@ std::vector<Point> arcPoints(Point center, double radius, double startDeg, doubl
         std::max(4, static_cast<int>(std::ceil(std::abs(sweepDeg) / 360.0 * kCircleSegments)));
     std::vector<Point> points;
     points.reserve(static_cast<std::size_t>(segments) + 1);
-    for (int i = 0; i <= segments; ++i) {
-        const double angle = (startDeg + sweepDeg * i / segments) * std::numbers::pi / 180.0;
-        points.push_back(
-            {center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)});
+    // Each point is the one before turned by one segment's angle about the centre: a sine
+    // and cosine per arc rather than per point. The last point is worked out on its own, so
+    // that the arc ends exactly where it should.
+    const double start = startDeg * std::numbers::pi / 180.0;
+    const double step = sweepDeg / segments * std::numbers::pi / 180.0;
+    const double turnCos = std::cos(step);
+    const double turnSin = std::sin(step);
+    double dx = radius * std::cos(start);
+    double dy = radius * std::sin(start);
+    for (int i = 0; i < segments; ++i) {
+        points.push_back({center.x + dx, center.y + dy});
+        const double x = dx * turnCos - dy * turnSin;
+        dy = dx * turnSin + dy * turnCos;
+        dx = x;
     }
+    const double end = (startDeg + sweepDeg) * std::numbers::pi / 180.0;
+    points.push_back({center.x + radius * std::cos(end), center.y + radius * std::sin(end)});
     return points;
 }
 

@@ -85,8 +85,8 @@ display::TextMetrics halfUnitFont() {
     display::TextMetrics metrics;
     metrics.capHeight = 1.0;
     metrics.descent = 0.25;
-    metrics.advance = [](std::u16string_view text) {
-        return 0.5 * static_cast<double>(text.size());
+    metrics.makeAdvance = [] {
+        return [](std::u16string_view text) { return 0.5 * static_cast<double>(text.size()); };
     };
     return metrics;
 }
