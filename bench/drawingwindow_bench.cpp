@@ -6,7 +6,10 @@
 //  - rendering at zoom to extents, where every entity is visible;
 //  - rendering zoomed in on the table, which must cost a small fraction of that: the index
 //    hands the render only what is visible;
-//  - one paint of a pan step, which moves the picture rendered before the drag.
+//  - one paint of a pan step, which moves the picture rendered before the drag;
+//  - opening the benchmark drawing of the command line's benchmarks (a 2,000 x 12 table among
+//    300,000 other entities, some 50 MB) as the drawing window does, up to its first paint,
+//    beside a plain read of the same file.
 #include "bigdrawing.h"
 #include "drawing/display/displaylist.h"
 #include "drawing/document.h"
@@ -14,10 +17,14 @@
 #include "gui/fonts.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -80,17 +87,18 @@ void BM_BuildDisplayList(benchmark::State& state) {
     view.resize(1600, 1000);
     for (auto _ : state) {
         view.setDocument(&bigDocument());
+        view.waitForBuild();
     }
     state.counters["entities"] = static_cast<double>(view.itemCount());
 }
-BENCHMARK(BM_BuildDisplayList)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BuildDisplayList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_BuildHeadlessDisplayList(benchmark::State& state) {
     drawing::display::TextMetrics metrics;
     metrics.capHeight = 70.0;
     metrics.descent = 20.0;
-    metrics.advance = [](std::u16string_view text) {
-        return 60.0 * static_cast<double>(text.size());
+    metrics.makeAdvance = [] {
+        return [](std::u16string_view text) { return 60.0 * static_cast<double>(text.size()); };
     };
     std::size_t items = 0;
     for (auto _ : state) {
@@ -99,7 +107,72 @@ void BM_BuildHeadlessDisplayList(benchmark::State& state) {
     }
     state.counters["entities"] = static_cast<double>(items);
 }
-BENCHMARK(BM_BuildHeadlessDisplayList)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BuildHeadlessDisplayList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_BuildHeadlessDisplayListOneThread(benchmark::State& state) {
+    drawing::display::TextMetrics metrics;
+    metrics.capHeight = 70.0;
+    metrics.descent = 20.0;
+    metrics.makeAdvance = [] {
+        return [](std::u16string_view text) { return 60.0 * static_cast<double>(text.size()); };
+    };
+    drawing::display::BuildControl control;
+    control.threads = 1;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        const auto list = drawing::display::DisplayList::build(bigDocument(), metrics, control);
+        items = list->items().size();
+    }
+    state.counters["entities"] = static_cast<double>(items);
+}
+BENCHMARK(BM_BuildHeadlessDisplayListOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The command line's benchmark drawing, written once.
+const std::filesystem::path& benchmarkFile() {
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / "verinox-bench-window";
+        std::filesystem::create_directories(dir);
+        std::filesystem::path file = dir / "table-2000.dxf";
+        std::ofstream(file, std::ios::binary)
+            << bench::MakeBigDrawing(bench::BigDrawing{}, bench::ExampleDrawing());
+        return file;
+    }();
+    return path;
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    for (auto _ : state) {
+        std::ifstream in(benchmarkFile(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(benchmarkFile())) / 1e6;
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Open, build the display list off the GUI thread while the event loop runs, first paint.
+void BM_OpenToFirstPaint(benchmark::State& state) {
+    ensureApplication();
+    (void)benchmarkFile();
+    gui::DrawingView view;
+    view.resize(1600, 1000);
+    for (auto _ : state) {
+        const drawing::Document document = drawing::Document::open(benchmarkFile());
+        view.setDocument(&document);
+        if (view.isBuilding()) {
+            QEventLoop loop;
+            QObject::connect(&view, &gui::DrawingView::built, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        benchmark::DoNotOptimize(view.grab());
+        view.setDocument(nullptr); // before the document goes
+    }
+}
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_RenderZoomExtents(benchmark::State& state) {
     gui::DrawingView& view = bigView();

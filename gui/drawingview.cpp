@@ -4,12 +4,19 @@
 #include "gui/fonts.h"
 #include "gui/qtext.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QtDebug>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <stop_token>
+#include <thread>
 
 namespace gui {
 
@@ -21,6 +28,20 @@ namespace display = drawing::display;
 constexpr int kReferencePixels = 100;
 // Texts smaller than this on screen are drawn as their baseline.
 constexpr double kSmallestLegibleText = 2.0;
+// A build that takes longer than this shows how far it has come, refreshed this often.
+constexpr qint64 kQuietBuildMilliseconds = 500;
+constexpr int kProgressMilliseconds = 100;
+
+// The font texts are measured and drawn in, at the reference size.
+QFont referenceFont() {
+    QFont font = GothicFont(kReferencePixels);
+    font.setStyleHint(QFont::SansSerif);
+    // Texts are drawn scaled, stretched and slanted: glyph outlines as designed, not as
+    // hinted for the reference size, keep their shape under those transforms.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
 
 QTransform translation(double x, double y) {
     return QTransform::fromTranslate(x, y);
@@ -55,58 +76,214 @@ QColor fromRgb(std::uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
 
+// Widths of texts in a font, for one thread. Kerning is off, so a text of the scripts that
+// shape one character to one glyph (Latin, kana, ideographs, full-width forms) is as wide as
+// its characters together; their widths are measured once. Any other text is measured whole.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : m_metrics(font), m_widths(0x10000, kUnknown) {}
+
+    double width(std::u16string_view text) {
+        double sum = 0.0;
+        for (const char16_t c : text) {
+            if (!oneGlyph(c)) {
+                return m_metrics.horizontalAdvance(
+                    QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+            }
+            double& width = m_widths[c];
+            if (width == kUnknown) {
+                width = m_metrics.horizontalAdvance(QChar(c));
+            }
+            sum += width;
+        }
+        return sum;
+    }
+
+private:
+    static bool oneGlyph(char16_t c) {
+        return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x2FF) ||
+               (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+               (c >= 0xFF01 && c <= 0xFFEF);
+    }
+    static constexpr double kUnknown = -1.0;
+    QFontMetricsF m_metrics;
+    std::vector<double> m_widths;
+};
+
 } // namespace
 
+// A display list being built on other threads. The building thread fills in the results
+// and then tells the view (buildFinished); the view takes them after joining the thread.
+struct DrawingView::Build {
+    std::uint64_t serial = 0;
+    QElapsedTimer started;
+    std::atomic<std::size_t> done{0};
+    std::atomic<std::size_t> total{0};
+    std::optional<display::DisplayList> list;
+    std::vector<QString> labelTexts;
+    std::exception_ptr failure;
+    // Last, so that it is joined before the results it writes go.
+    std::jthread thread;
+};
+
 DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
-    m_font = GothicFont(kReferencePixels);
-    m_font.setStyleHint(QFont::SansSerif);
-    // Texts are drawn scaled, stretched and slanted: glyph outlines as designed, not as
-    // hinted for the reference size, keep their shape under those transforms.
-    m_font.setHintingPreference(QFont::PreferNoHinting);
-    m_font.setKerning(false);
+    m_font = referenceFont();
     const QFontMetricsF metrics(m_font);
     m_metrics.capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7;
     m_metrics.descent = metrics.descent();
-    m_metrics.advance = [metrics](std::u16string_view text) {
-        return metrics.horizontalAdvance(
-            QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    m_metrics.makeAdvance = [] {
+        // A font of its own for each building thread: copies of a font share its engine and
+        // caches, which serve one thread at a time.
+        return [measure = std::make_shared<TextWidths>(referenceFont())](std::u16string_view text) {
+            return measure->width(text);
+        };
     };
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressMilliseconds);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_build && m_build->started.elapsed() >= kQuietBuildMilliseconds) {
+            update();
+        }
+    });
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 150);
 }
 
-DrawingView::~DrawingView() = default;
-
-void DrawingView::setDocument(const drawing::Document* document) {
-    m_document = document;
-    build();
-    zoomExtents();
+DrawingView::~DrawingView() {
+    stopBuild();
 }
 
-void DrawingView::rebuild() {
-    build();
+void DrawingView::setDocument(const drawing::Document* document) {
+    stopBuild();
+    m_document = document;
+    m_list = display::DisplayList();
+    m_labelTexts.clear();
+    m_extents = QRectF();
+    m_hovered.reset();
+    m_selected.clear();
+    m_isSelected.clear();
+    m_zoomWhenBuilt = true;
+    startBuild();
     invalidate();
 }
 
-void DrawingView::build() {
-    // Selections and hovers are by item index; keep them by entity across the rebuild.
-    std::vector<drawing::EntityId> selected;
-    for (const std::uint32_t index : m_selected) {
-        selected.push_back(m_list.items()[index].id);
+void DrawingView::rebuild() {
+    stopBuild();
+    startBuild();
+}
+
+void DrawingView::startBuild() {
+    auto build = std::make_unique<Build>();
+    build->serial = ++m_buildSerial;
+    build->started.start();
+    if (m_document == nullptr) {
+        build->list.emplace();
+        m_build = std::move(build);
+        adopt(*m_build);
+        return;
     }
-    m_hovered.reset();
-    m_selected.clear();
-    m_list = m_document != nullptr ? display::DisplayList(*m_document, m_metrics)
-                                   : display::DisplayList();
-    m_labelTexts.clear();
-    m_labelTexts.reserve(m_list.labels().size());
-    for (const display::DisplayList::Label& label : m_list.labels()) {
-        m_labelTexts.push_back(toQString(label.text));
+    Build* const b = build.get();
+    const drawing::Document* const document = m_document;
+    // The thread reads the document and the metrics only; the view waits for it (or stops
+    // it) before the document changes or goes.
+    b->thread = std::jthread([this, b, document, metrics = m_metrics](std::stop_token stop) {
+        try {
+            display::BuildControl control;
+            control.stopRequested = [&stop] { return stop.stop_requested(); };
+            control.progress = [b](std::size_t done, std::size_t total) {
+                b->total = total;
+                b->done = done;
+            };
+            b->list = display::DisplayList::build(*document, metrics, control);
+            if (b->list) {
+                b->labelTexts.reserve(b->list->labels().size());
+                for (const display::DisplayList::Label& label : b->list->labels()) {
+                    b->labelTexts.push_back(toQString(label.text));
+                }
+            }
+        } catch (...) {
+            b->failure = std::current_exception();
+        }
+        if (!stop.stop_requested()) {
+            QMetaObject::invokeMethod(
+                this, [this, serial = b->serial] { buildFinished(serial); }, Qt::QueuedConnection);
+        }
+    });
+    m_build = std::move(build);
+    m_progressTimer->start();
+}
+
+void DrawingView::buildFinished(std::uint64_t serial) {
+    // A build stopped or already taken by waitForBuild tells too late: nothing to take.
+    if (m_build && m_build->serial == serial) {
+        adopt(*m_build);
     }
+}
+
+void DrawingView::adopt(Build& build) {
+    if (build.thread.joinable()) {
+        build.thread.join();
+    }
+    m_progressTimer->stop();
+    if (build.failure) {
+        try {
+            std::rethrow_exception(build.failure);
+        } catch (const std::exception& e) {
+            qWarning("the drawing could not be drawn: %s", e.what());
+        } catch (...) {
+            qWarning("the drawing could not be drawn");
+        }
+    }
+    m_list = build.list ? std::move(*build.list) : display::DisplayList();
+    m_labelTexts = std::move(build.labelTexts);
+    m_build.reset(); // build is gone from here on
     m_extents = toQRect(m_list.extents());
-    setSelected(selected);
+    // Selections and hovers are by item index; they are kept by entity across builds.
+    m_hovered.reset();
+    setSelected(std::vector<drawing::EntityId>(m_selectedIds));
+    if (m_zoomWhenBuilt) {
+        m_zoomWhenBuilt = false;
+        zoomExtents();
+    }
+    invalidate();
+    Q_EMIT built();
+}
+
+void DrawingView::stopBuild() {
+    if (m_build) {
+        m_build->thread.request_stop();
+        m_build.reset();
+        m_progressTimer->stop();
+        update();
+    }
+}
+
+void DrawingView::waitForBuild() {
+    if (m_build) {
+        adopt(*m_build);
+    }
+}
+
+QRectF DrawingView::extents() {
+    waitForBuild();
+    return m_extents;
+}
+
+std::size_t DrawingView::itemCount() {
+    waitForBuild();
+    return m_list.items().size();
+}
+
+std::size_t DrawingView::skippedCount() {
+    waitForBuild();
+    return m_list.skippedCount();
+}
+
+const display::DisplayList& DrawingView::displayList() {
+    waitForBuild();
+    return m_list;
 }
 
 void DrawingView::setLightBackground(bool light) {
@@ -151,11 +328,16 @@ void DrawingView::setView(QPointF center, double pixelsPerUnit) {
     m_center = center;
     m_scale = std::clamp(pixelsPerUnit, 1e-9, 1e9);
     m_fitted = false;
+    m_zoomWhenBuilt = false; // a view chosen while building stays
     invalidate();
     Q_EMIT viewChanged();
 }
 
 void DrawingView::zoomExtents() {
+    if (m_build) {
+        m_zoomWhenBuilt = true; // the extents are not known yet
+        return;
+    }
     if (m_extents.isNull() && m_list.items().empty()) {
         setView(QPointF(0, 0), 1.0);
         m_fitted = true;
@@ -189,17 +371,20 @@ QPointF DrawingView::toWidget(QPointF p) const {
 }
 
 std::optional<drawing::EntityId> DrawingView::entityAt(QPointF widgetPoint, const Offered& offered,
-                                                       double tolerance) const {
+                                                       double tolerance) {
+    waitForBuild();
     const QPointF p = toDrawing(widgetPoint);
     return m_list.entityAt({p.x(), p.y()}, tolerance / m_scale, offered);
 }
 
 std::vector<drawing::EntityId> DrawingView::entitiesIn(const QRectF& drawingRect, bool crossing,
-                                                       const Offered& offered) const {
+                                                       const Offered& offered) {
+    waitForBuild();
     return m_list.entitiesIn(toBox(drawingRect), crossing, offered);
 }
 
 void DrawingView::setSelected(const std::vector<drawing::EntityId>& ids) {
+    m_selectedIds = ids;
     m_selected.clear();
     m_isSelected.assign(m_list.items().size(), false);
     for (const drawing::EntityId id : ids) {
@@ -336,6 +521,11 @@ void DrawingView::renderScene(QPainter& painter, const QRectF& visible, bool wit
 }
 
 void DrawingView::render(QPainter& painter) {
+    waitForBuild();
+    renderNow(painter);
+}
+
+void DrawingView::renderNow(QPainter& painter) {
     const QRectF visible(toDrawing(QPointF(0, height())), toDrawing(QPointF(width(), 0)));
     renderScene(painter, visible.normalized(), true);
 }
@@ -355,7 +545,7 @@ void DrawingView::paintEvent(QPaintEvent*) {
             m_cache = QPixmap(pixels);
             m_cache.setDevicePixelRatio(ratio);
             QPainter cachePainter(&m_cache);
-            render(cachePainter);
+            renderNow(cachePainter);
             m_cacheValid = true;
         }
         painter.drawPixmap(0, 0, m_cache);
@@ -376,6 +566,9 @@ void DrawingView::paintEvent(QPaintEvent*) {
         painter.setBrush(fill);
         painter.drawRect(m_rubberBand->normalized());
     }
+    if (m_build && m_build->started.elapsed() >= kQuietBuildMilliseconds) {
+        paintProgress(painter);
+    }
     if (!m_prompt.isEmpty()) {
         painter.setFont(TahomaFont(14));
         const QRectF box(8, height() - 30, painter.fontMetrics().horizontalAdvance(m_prompt) + 16,
@@ -386,6 +579,31 @@ void DrawingView::paintEvent(QPaintEvent*) {
         painter.setPen(QColor(255, 255, 255));
         painter.drawText(box, Qt::AlignCenter, m_prompt);
     }
+}
+
+void DrawingView::paintProgress(QPainter& painter) {
+    // A box in the middle: what is going on, and a bar of how far it has come.
+    const std::size_t total = m_build->total;
+    const double share =
+        total > 0 ? static_cast<double>(m_build->done) / static_cast<double>(total) : 0.0;
+    const QString text =
+        QStringLiteral("図面を表示しています… %1%").arg(static_cast<int>(std::lround(share * 100)));
+    painter.setFont(TahomaFont(14));
+    const double width = std::max(240.0, painter.fontMetrics().horizontalAdvance(text) + 32.0);
+    const QRectF box(width > this->width() ? 0 : (this->width() - width) / 2.0,
+                     this->height() / 2.0 - 32, width, 64);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 190));
+    painter.drawRect(box);
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawText(QRectF(box.left(), box.top() + 8, box.width(), 24), Qt::AlignCenter, text);
+    const QRectF bar(box.left() + 16, box.top() + 40, box.width() - 32, 10);
+    painter.setPen(QColor(160, 160, 160));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bar);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(120, 200, 255));
+    painter.drawRect(QRectF(bar.topLeft(), QSizeF(bar.width() * share, bar.height())));
 }
 
 void DrawingView::resizeEvent(QResizeEvent*) {

@@ -9,11 +9,13 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <QTimer>
 #include <QTransform>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,6 +30,12 @@ namespace gui {
 // drawing coordinates (drawing::display::DisplayList, which holds the drawing's display rules)
 // with a grid index over it, so a paint touches only what is visible. The view paints the
 // list's primitives and handles the input.
+//
+// The list is built on other threads while the window goes on: until it is ready the view
+// shows the list it had (nothing for a new document) and, once a build has taken half a
+// second, how far it has come. Whoever edits the document first calls waitForBuild() (or
+// stopBuild()), whoever destroys it stopBuild(); the queries below wait for a running build,
+// so they answer for the list as built.
 class DrawingView : public QWidget {
     Q_OBJECT
 public:
@@ -36,11 +44,19 @@ public:
     DrawingView(const DrawingView&) = delete;
     DrawingView& operator=(const DrawingView&) = delete;
 
-    // Shows document (nullptr for none) and zooms to its extents. The view keeps the
-    // pointer; the caller keeps the document alive and calls rebuild() after editing it.
+    // Shows document (nullptr for none) and zooms to its extents once its list is built. The
+    // view keeps the pointer; the caller keeps the document alive, calls waitForBuild() or
+    // stopBuild() before editing it, stopBuild() before destroying it and rebuild() after
+    // editing it.
     void setDocument(const drawing::Document* document);
     // Reads the document again (after edits), keeping the zoom.
     void rebuild();
+    // Stops a running build and waits until it no longer reads the document; the view keeps
+    // showing what it showed. rebuild() starts anew.
+    void stopBuild();
+    // Waits for a running build and shows its list.
+    void waitForBuild();
+    [[nodiscard]] bool isBuilding() const { return m_build != nullptr; }
     [[nodiscard]] const drawing::Document* document() const { return m_document; }
 
     void setLightBackground(bool light);
@@ -55,7 +71,7 @@ public:
     // Zooms by factor keeping the drawing point under widgetPoint where it is.
     void zoomAbout(QPointF widgetPoint, double factor);
     // The extents of everything drawn; empty without a document or entities.
-    [[nodiscard]] QRectF extents() const { return m_extents; }
+    [[nodiscard]] QRectF extents();
 
     [[nodiscard]] QPointF toDrawing(QPointF widgetPoint) const;
     [[nodiscard]] QPointF toWidget(QPointF drawingPoint) const;
@@ -65,13 +81,13 @@ public:
     // The entity whose drawing is nearest widgetPoint within tolerance pixels among those
     // offered (a text counts anywhere on its box); the later one in file order on a tie.
     [[nodiscard]] std::optional<drawing::EntityId>
-    entityAt(QPointF widgetPoint, const Offered& offered, double tolerance = 4.0) const;
+    entityAt(QPointF widgetPoint, const Offered& offered, double tolerance = 4.0);
     // The offered entities, in file order, lying entirely inside drawingRect (window) or
     // inside or touching it (crossing). Texts count by their boxes, curves by their drawn
     // segments; an entity with nothing drawn is never selected. (The command line's pick
     // tests a text by its point: see drawing::pick.)
-    [[nodiscard]] std::vector<drawing::EntityId>
-    entitiesIn(const QRectF& drawingRect, bool crossing, const Offered& offered) const;
+    [[nodiscard]] std::vector<drawing::EntityId> entitiesIn(const QRectF& drawingRect,
+                                                            bool crossing, const Offered& offered);
 
     // Drawn on top: the picked entities, the entity under the pointer, the selection box in
     // widget coordinates (a window: solid blue; a crossing: dashed green), the prompt.
@@ -82,10 +98,10 @@ public:
     [[nodiscard]] const QString& prompt() const { return m_prompt; }
 
     // How many entities the display list holds, and how many it left out (unreadable data).
-    [[nodiscard]] std::size_t itemCount() const { return m_list.items().size(); }
-    [[nodiscard]] std::size_t skippedCount() const { return m_list.skippedCount(); }
+    [[nodiscard]] std::size_t itemCount();
+    [[nodiscard]] std::size_t skippedCount();
     // What the view draws.
-    [[nodiscard]] const drawing::display::DisplayList& displayList() const { return m_list; }
+    [[nodiscard]] const drawing::display::DisplayList& displayList();
     // Renders the drawing at the current view into painter's device of the view's size:
     // what a paint does, for benchmarks and screenshots.
     void render(QPainter& painter);
@@ -93,6 +109,8 @@ public:
     [[nodiscard]] std::size_t lastVisited() const { return m_lastVisited; }
 
 signals:
+    // A build finished and its list is shown.
+    void built();
     // The pointer's drawing coordinates as it moves over the view.
     void pointerMoved(QPointF drawingPoint);
     void viewChanged();
@@ -107,8 +125,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void build();
+    struct Build;
+    void startBuild();
+    void buildFinished(std::uint64_t serial);
+    void adopt(Build& build);
     void invalidate();
+    void paintProgress(QPainter& painter);
+    void renderNow(QPainter& painter);
     void renderScene(QPainter& painter, const QRectF& visible, bool withHighlights);
     void drawItem(QPainter& painter, std::uint32_t index, const QTransform& view, bool highlight);
     QColor colorOf(std::uint32_t color) const;
@@ -124,6 +147,12 @@ private:
     QFont m_font;
     std::map<int, QFont> m_stretchedFonts;
     drawing::display::TextMetrics m_metrics;
+    // The running build, if any, and the number of the latest one started.
+    std::unique_ptr<Build> m_build;
+    std::uint64_t m_buildSerial = 0;
+    QTimer* m_progressTimer = nullptr;
+    // Zoom to the extents once the running build is done (a new document).
+    bool m_zoomWhenBuilt = false;
 
     QPointF m_center;
     double m_scale = 1.0;
@@ -131,7 +160,8 @@ private:
     bool m_fitted = false;
     bool m_light = false;
 
-    std::vector<std::uint32_t> m_selected; // item indexes
+    std::vector<drawing::EntityId> m_selectedIds;
+    std::vector<std::uint32_t> m_selected; // item indexes of m_selectedIds in m_list
     std::vector<bool> m_isSelected;
     std::optional<std::uint32_t> m_hovered;
     std::optional<QRectF> m_rubberBand;

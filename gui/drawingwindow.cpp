@@ -69,6 +69,22 @@ DrawingWindow::DrawingWindow(cadlink::dxf::DrawingSession& session, QWidget* par
     m_redraw->setInterval(kQuietMilliseconds);
     connect(m_redraw, &QTimer::timeout, this, &DrawingWindow::showChanges);
     m_session.OnChanged = [this](cadlink::dxf::DrawingChange change) { sessionChanged(change); };
+    // The view builds its picture on other threads, reading the drawing. An edit waits for
+    // the picture of the drawing as it was, which is drawn again once the edits stop (see
+    // showChanges); a drawing about to go is no longer drawn.
+    m_session.OnChanging = [this](cadlink::dxf::DrawingChange change) {
+        if (change == cadlink::dxf::DrawingChange::Edited) {
+            m_view->waitForBuild();
+        } else {
+            m_view->stopBuild();
+        }
+    };
+    connect(m_view, &DrawingView::built, this, [this] {
+        if (const std::size_t skipped = m_view->skippedCount(); skipped > 0) {
+            statusBar()->showMessage(
+                QStringLiteral("読めない図形 %1 個を表示していません").arg(skipped));
+        }
+    });
     ShowSessionDrawing();
 }
 
@@ -81,6 +97,7 @@ DrawingWindow::~DrawingWindow() {
     }
     m_session.OnRegenerate = nullptr;
     m_session.OnChanged = nullptr;
+    m_session.OnChanging = nullptr;
 }
 
 void DrawingWindow::buildMenus() {
@@ -121,10 +138,6 @@ void DrawingWindow::ShowSessionDrawing() {
     m_replaced = false;
     m_view->setDocument(document);
     m_builtRevision = m_savedRevision = document ? document->revision() : 0;
-    if (m_view->skippedCount() > 0) {
-        statusBar()->showMessage(
-            QStringLiteral("読めない図形 %1 個を表示していません").arg(m_view->skippedCount()));
-    }
     refreshTitle();
 }
 
@@ -526,7 +539,9 @@ bool DrawingWindow::handlePickMouse(QEvent* event) {
                 m_view->setRubberBand(QRectF(*pick.pressedAt, at), at.x() < pick.pressedAt->x());
                 m_view->setHovered(std::nullopt);
             }
-        } else if (!(mouse->buttons() & Qt::MiddleButton)) {
+        } else if (!(mouse->buttons() & Qt::MiddleButton) && !m_view->isBuilding()) {
+            // While the drawing is being built nothing is offered under the pointer: the
+            // pointer must not wait for it.
             m_view->setHovered(m_view->entityAt(at, isOffered));
         }
         return false; // the view shows the pointer's coordinates and pans

@@ -198,11 +198,12 @@ private slots:
         QMouseEvent twice(QEvent::MouseButtonDblClick, from, v->mapToGlobal(from), Qt::MiddleButton,
                           Qt::MiddleButton, Qt::NoModifier);
         QApplication::sendEvent(v, &twice);
+        // The extents are known once the drawing is built; the zoom waits for them.
+        const QRectF extents = view().extents();
         const QRectF shown(view().toDrawing(QPointF(0, v->height())),
                            view().toDrawing(QPointF(v->width(), 0)));
-        QVERIFY(shown.contains(view().extents()));
-        QVERIFY(shown.width() < view().extents().width() * 1.2 ||
-                shown.height() < view().extents().height() * 1.2);
+        QVERIFY(shown.contains(extents));
+        QVERIFY(shown.width() < extents.width() * 1.2 || shown.height() < extents.height() * 1.2);
 
         // Showing everything goes on when the window changes size.
         const int before = v->width();
