@@ -139,7 +139,10 @@ std::string Document::handleText(std::int64_t handle, std::string_view like) con
 }
 
 void Document::replaceBytes(EntityId id, std::string bytes) {
-    editing();
+    // A copy has told already, before its first change.
+    if (!m_copying) {
+        editing();
+    }
     EntityRecord& record = m_entities[id];
     if (record.replacement >= 0) {
         m_replacements[static_cast<std::size_t>(record.replacement)] = std::move(bytes);

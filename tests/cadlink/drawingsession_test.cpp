@@ -3,6 +3,7 @@
 #include "cadlink/dxf/drawingsession.h"
 #include "drawing/textview.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -162,11 +163,25 @@ TEST_F(DrawingSessionTest, ACopyGetsAFreshIdAndMovesByEitherPoint) {
 }
 
 // The session tells its listener of every edit, however it was made, and of every drawing
-// opened or closed; only after the edit is complete, so the listener may read the drawing.
+// opened or closed: once before the change begins (a listener reading the drawing on other
+// threads waits for them then) and once after it is complete, so the listener may read the
+// drawing.
 TEST_F(DrawingSessionTest, TellsOfEveryEditAndEveryDrawingOpenedOrClosed) {
     std::vector<std::pair<DrawingChange, std::uint64_t>> changes;
+    // Each change is told once before it begins (the drawing still as it was) and once after.
+    std::vector<std::pair<DrawingChange, std::uint64_t>> before;
+    const auto revision = [&] { return session.HasDrawing() ? session.Document().revision() : 0; };
+    session.OnChanging = [&](DrawingChange change) {
+        EXPECT_EQ(before.size(), changes.size()) << "told twice before one change";
+        before.emplace_back(change, revision());
+    };
     session.OnChanged = [&](DrawingChange change) {
-        changes.emplace_back(change, session.HasDrawing() ? session.Document().revision() : 0);
+        ASSERT_EQ(before.size(), changes.size() + 1) << "a change not told before";
+        EXPECT_EQ(before.back().first, change);
+        if (change == DrawingChange::Edited) {
+            EXPECT_NE(before.back().second, revision());
+        }
+        changes.emplace_back(change, revision());
     };
     auto text = textValued(u"12");
     ASSERT_TRUE(text);
@@ -189,6 +204,16 @@ TEST_F(DrawingSessionTest, TellsOfEveryEditAndEveryDrawingOpenedOrClosed) {
     session.Close();
     EXPECT_EQ(changes.back().first, DrawingChange::Replaced);
     EXPECT_EQ(changes.size(), 7u);
+    EXPECT_EQ(before.size(), 7u);
+    // An edit refused before it changes anything is not told at all.
+    session.Open(exampleDrawing());
+    const auto ids = session.Document().modelSpaceEntities();
+    const auto line = std::find_if(ids.begin(), ids.end(), [&](drawing::EntityId id) {
+        return session.Document().entity(id).typeName() == "LINE";
+    });
+    ASSERT_NE(line, ids.end());
+    EXPECT_THROW(session.Document().setTextValue(*line, u"x"), std::logic_error);
+    EXPECT_EQ(before.size(), changes.size());
 }
 
 TEST_F(DrawingSessionTest, RegenerateAsksTheWindowToRedraw) {

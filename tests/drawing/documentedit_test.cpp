@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <cstdio>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -51,6 +52,36 @@ const std::string kDrawing = kHeader + "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" +
 
 Document load(const std::string& bytes = kDrawing) {
     return Document::fromBytes(bytes, "edit.dxf");
+}
+
+// A holder hears of each edit once before it changes anything (its readers on other threads
+// stop then) and once after it is done; an edit refused at once is not heard of.
+TEST(DocumentEdit, TellsBeforeAndAfterEachEdit) {
+    Document doc = load();
+    std::string heard;
+    doc.setOnEditing([&] { heard += "<" + std::to_string(doc.revision()); });
+    doc.setOnEdited([&] { heard += ">" + std::to_string(doc.revision()); });
+    const std::function<void()> edits[] = {
+        [&] { doc.setTextValue(0, u"new"); },
+        [&] {
+            doc.setInsertionPoint(0, {3, 4, 0});
+        },
+        [&] {
+            doc.setAlignmentPoint(1, {5, 6, 0});
+        },
+        [&] { (void)doc.duplicate(2); },
+        [&] { doc.erase(3); },
+    };
+    for (const auto& edit : edits) {
+        heard.clear();
+        const std::uint64_t before = doc.revision();
+        edit();
+        EXPECT_EQ(heard, "<" + std::to_string(before) + ">" + std::to_string(doc.revision()));
+    }
+    heard.clear();
+    EXPECT_THROW(doc.setTextValue(2, u"x"), std::logic_error); // a POLYLINE
+    EXPECT_THROW(doc.erase(3), std::logic_error);              // erased already
+    EXPECT_EQ(heard, "");
 }
 
 TEST(DocumentEdit, SettingAValueRewritesOnlyItsLine) {

@@ -1,7 +1,10 @@
 #include "drawing/textcodec.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace drawing {
 namespace {
@@ -36,6 +39,30 @@ TEST(TextCodec, Cp932IsMicrosoftsVariant) {
     EXPECT_EQ(codec.encode(u"①\\~"), "\x87\x40\x5C\x7E");
     EXPECT_EQ(codec.decode(codec.encode(u"髙")), u"髙");
     EXPECT_EQ(codec.decode("\x95\x5C"), u"表"); // a trail byte 0x5C is no backslash
+}
+
+// One codec serves every thread that reads a drawing (the display list is built on several),
+// and two codecs of different encodings may be used on one thread in turn.
+TEST(TextCodec, ConvertsOnManyThreadsAtOnce) {
+    const TextCodec sjis("AC1015", "ANSI_932");
+    const TextCodec greek("AC1015", "ANSI_1253");
+    const std::string table = "\x95\x5C\x82\xA0\x87\x40";
+    const std::u16string expected = u"表あ①";
+    std::atomic<int> wrong{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 2000; ++i) {
+                    if (sjis.decode(table) != expected || sjis.encode(expected) != table ||
+                        greek.decode("\xE1") != u"α") {
+                        ++wrong;
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(TextCodec, DecodesDxfEscapes) {

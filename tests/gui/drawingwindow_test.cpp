@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -370,6 +371,33 @@ private slots:
         QVERIFY(main.isVisible());
     }
 
+    // The picture is built off the GUI thread: opening returns at once, the event loop goes
+    // on, and the view shows the drawing (zoomed to it) once built. A drawing closed or
+    // replaced while it is being built is not drawn.
+    void buildsWhileTheWindowGoesOn() {
+        QVERIFY(view().isBuilding());
+        QSignalSpy built(&view(), &gui::DrawingView::built);
+        QVERIFY(built.wait(5000));
+        QVERIFY(!view().isBuilding());
+        QCOMPARE(view().itemCount(), std::size_t{6});
+
+        const QString path = m_dir.filePath(QStringLiteral("pick.dxf"));
+        QVERIFY(m_window->OpenFile(path));
+        QVERIFY(view().isBuilding());
+        m_session.Close(); // the document goes while its picture is being built
+        QVERIFY(!view().isBuilding());
+        QTRY_COMPARE(view().document(), nullptr);
+        QCOMPARE(view().itemCount(), std::size_t{0});
+        QVERIFY(m_window->OpenFile(path));
+        QVERIFY(m_window->OpenFile(path)); // in place of the one being built
+        QVERIFY(built.wait(5000));
+        QCOMPARE(view().itemCount(), std::size_t{6});
+        // Zoomed to the drawing, as a drawing just opened is.
+        const QRectF shown(view().toDrawing(QPointF(0, view().height())),
+                           view().toDrawing(QPointF(view().width(), 0)));
+        QVERIFY(shown.contains(view().extents()));
+    }
+
     void regenerateRedrawsAtOnce() {
         const auto doc = m_session.GetActiveApp()->CurrentDrawing();
         m_session.Document().erase(1);
@@ -381,7 +409,10 @@ private slots:
     // The session tells the window of edits made elsewhere; it redraws once they stop, and
     // shows the session's drawing when one is opened or closed elsewhere.
     void editsElsewhereAreDrawnOnceTheyStop() {
+        // The drawing just opened is still being built: the edit waits for that picture.
+        QVERIFY(view().isBuilding());
         m_session.Document().erase(1);
+        QVERIFY(!view().isBuilding());
         QCOMPARE(view().itemCount(), std::size_t{6}); // not while the caller goes on
         QVERIFY(m_window->isWindowModified());
         QTRY_COMPARE(view().itemCount(), std::size_t{5});

@@ -1,12 +1,18 @@
 #include "drawing/display/displaylist.h"
 #include "drawing/display/palette.h"
+#include "drawing/display/tessellation.h"
 #include "drawing/display/textcodes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace drawing::display {
 namespace {
@@ -244,6 +250,179 @@ TEST(DisplayList, KeepsFileOrderIdsAndExtentsAndSkipsWhatDrawsNothing) {
     EXPECT_EQ(list.extents(), Box::spanning({-5, 0}, {2, 8}));
     EXPECT_EQ(list.skippedCount(), 0u);
     EXPECT_FALSE(DisplayList().extents().valid);
+}
+
+// A drawing of every kind the display draws, placed at random, with some entities it cannot
+// read: enough entities for the build to share them out in several runs.
+Document randomDrawing(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> coordinate(-500, 500);
+    std::uniform_int_distribution<int> kind(0, 9);
+    const auto at = [&] { return number(coordinate(rng)); };
+    std::string entities;
+    for (int i = 0; i < count; ++i) {
+        const std::string layer = i % 7 == 0 ? "8\nRED\n" : i % 11 == 0 ? "8\nOFF\n" : "";
+        switch (kind(rng)) {
+        case 0:
+            entities +=
+                line(layer, coordinate(rng), coordinate(rng), coordinate(rng), coordinate(rng));
+            break;
+        case 1:
+            entities += "0\nCIRCLE\n" + layer + "10\n" + at() + "\n20\n" + at() + "\n40\n" +
+                        std::to_string(1 + i % 40) + "\n";
+            break;
+        case 2:
+            entities += "0\nARC\n" + layer + "62\n3\n10\n" + at() + "\n20\n" + at() +
+                        "\n40\n5\n50\n" + std::to_string(i % 360) + "\n51\n" +
+                        std::to_string((i * 7) % 360) + "\n";
+            break;
+        case 3:
+        case 4:
+            entities += "0\nTEXT\n" + layer + "10\n" + at() + "\n20\n" + at() + "\n40\n2.5\n1\nT" +
+                        std::to_string(i) + "\n50\n" + std::to_string(i % 90) + "\n72\n" +
+                        std::to_string(i % 3) + "\n11\n" + at() + "\n21\n" + at() + "\n73\n" +
+                        std::to_string(i % 4) + "\n";
+            break;
+        case 5:
+            entities += "0\nLWPOLYLINE\n" + layer + "90\n3\n70\n1\n10\n" + at() + "\n20\n" + at() +
+                        "\n42\n0.5\n10\n" + at() + "\n20\n" + at() + "\n10\n" + at() + "\n20\n" +
+                        at() + "\n";
+            break;
+        case 6:
+            entities +=
+                "0\nINSERT\n" + layer + "2\nOUTER\n10\n" + at() + "\n20\n" + at() + "\n50\n30\n";
+            break;
+        case 7:
+            entities += "0\nMTEXT\n" + layer + "10\n" + at() + "\n20\n" + at() +
+                        "\n40\n2\n71\n5\n1\nTWO\\PLINES\n";
+            break;
+        case 8:
+            entities += "0\nCIRCLE\n62\n1.5\n10\n" + at() + "\n20\n" + at() + "\n40\n1\n";
+            break;
+        default:
+            entities += "0\nPOINT\n10\n" + at() + "\n20\n" + at() + "\n";
+        }
+    }
+    return drawingOf(entities);
+}
+
+// Everything a list holds, compared exactly.
+void expectSameLists(const DisplayList& a, const DisplayList& b) {
+    ASSERT_EQ(a.items().size(), b.items().size());
+    for (std::size_t i = 0; i < a.items().size(); ++i) {
+        const DisplayList::Item& x = a.items()[i];
+        const DisplayList::Item& y = b.items()[i];
+        ASSERT_EQ(std::tie(x.id, x.firstStroke, x.strokeCount, x.firstLabel, x.labelCount),
+                  std::tie(y.id, y.firstStroke, y.strokeCount, y.firstLabel, y.labelCount))
+            << "item " << i;
+        ASSERT_EQ(a.bounds(static_cast<std::uint32_t>(i)), b.bounds(static_cast<std::uint32_t>(i)));
+    }
+    ASSERT_EQ(a.strokes().size(), b.strokes().size());
+    for (std::size_t i = 0; i < a.strokes().size(); ++i) {
+        const DisplayList::Stroke& x = a.strokes()[i];
+        const DisplayList::Stroke& y = b.strokes()[i];
+        ASSERT_EQ(std::tie(x.first, x.count, x.color, x.closed),
+                  std::tie(y.first, y.count, y.color, y.closed));
+    }
+    ASSERT_EQ(a.points().size(), b.points().size());
+    for (std::size_t i = 0; i < a.points().size(); ++i) {
+        ASSERT_EQ(a.points()[i].x, b.points()[i].x);
+        ASSERT_EQ(a.points()[i].y, b.points()[i].y);
+    }
+    ASSERT_EQ(a.labels().size(), b.labels().size());
+    for (std::size_t i = 0; i < a.labels().size(); ++i) {
+        const DisplayList::Label& x = a.labels()[i];
+        const DisplayList::Label& y = b.labels()[i];
+        ASSERT_EQ(std::tie(x.text, x.advance, x.color, x.stretch),
+                  std::tie(y.text, y.advance, y.color, y.stretch));
+        ASSERT_EQ(a.labelBox(x), b.labelBox(y));
+    }
+    EXPECT_EQ(a.skippedCount(), b.skippedCount());
+    EXPECT_EQ(a.extents(), b.extents());
+    const Box area = Box::spanning({-100, -100}, {50, 80});
+    EXPECT_EQ(a.itemsMeeting(area), b.itemsMeeting(area));
+    EXPECT_EQ(a.entitiesIn(area, true), b.entitiesIn(area, true));
+}
+
+// Built on one thread or several, in runs shared out as the threads come for them, the list
+// is the same: each thread measures with a measure of its own.
+TEST(DisplayList, BuildsTheSameListOnAnyNumberOfThreads) {
+    const Document document = randomDrawing(7, 9000);
+    std::atomic<int> measures{0};
+    TextMetrics metrics = fakeMetrics();
+    metrics.makeAdvance = [&measures] {
+        ++measures;
+        return [](std::u16string_view text) { return 0.5 * static_cast<double>(text.size()); };
+    };
+    BuildControl one;
+    one.threads = 1;
+    const std::optional<DisplayList> serial = DisplayList::build(document, metrics, one);
+    ASSERT_TRUE(serial.has_value());
+    EXPECT_EQ(measures, 1);
+    EXPECT_GT(serial->skippedCount(), 0u);
+    EXPECT_GT(serial->labels().size(), 1000u);
+    for (const unsigned threads : {2u, 5u, 0u}) {
+        SCOPED_TRACE(threads);
+        BuildControl control;
+        control.threads = threads;
+        const std::optional<DisplayList> parallel = DisplayList::build(document, metrics, control);
+        ASSERT_TRUE(parallel.has_value());
+        expectSameLists(*serial, *parallel);
+    }
+}
+
+// A build tells how far it has come and stops when asked, giving nothing.
+TEST(DisplayList, TellsItsProgressAndStopsWhenAsked) {
+    const Document document = randomDrawing(3, 5000);
+    const std::size_t total = document.modelSpaceEntities().size();
+    std::vector<std::size_t> told;
+    BuildControl control;
+    control.threads = 2;
+    control.progress = [&](std::size_t done, std::size_t all) {
+        EXPECT_EQ(all, total);
+        told.push_back(done);
+    };
+    ASSERT_TRUE(DisplayList::build(document, fakeMetrics(), control).has_value());
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_LE(told.back(), total);
+
+    std::atomic<bool> stop{false};
+    control.progress = [&](std::size_t, std::size_t) { stop = true; };
+    control.stopRequested = [&] { return stop.load(); };
+    EXPECT_FALSE(DisplayList::build(document, fakeMetrics(), control).has_value());
+    control.progress = nullptr;
+    control.stopRequested = [] { return true; };
+    EXPECT_FALSE(DisplayList::build(document, fakeMetrics(), control).has_value());
+}
+
+// Arcs are turned point by point from one sine and cosine: the points stay on the circle,
+// evenly spread, and the last lands on the end angle.
+TEST(Tessellation, ArcPointsStayOnTheCircle) {
+    const struct {
+        Point center;
+        double radius, start, sweep;
+    } cases[] = {
+        {{0, 0}, 1, 0, 360},     {{1e6, -2e6}, 5e5, 10, 360}, {{3, 4}, 0.001, 45, 90},
+        {{-7, 2}, 250, 350, 20}, {{0, 0}, 10, 0, 0.5},        {{0, 0}, 1e-9, 123, 359.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.radius << " " << c.start << " " << c.sweep);
+        const std::vector<Point> points = arcPoints(c.center, c.radius, c.start, c.sweep);
+        ASSERT_GE(points.size(), 5u);
+        const auto segments = static_cast<double>(points.size() - 1);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double angle =
+                (c.start + c.sweep * static_cast<double>(i) / segments) * std::numbers::pi / 180;
+            EXPECT_NEAR(points[i].x, c.center.x + c.radius * std::cos(angle), c.radius * 1e-12)
+                << i;
+            EXPECT_NEAR(points[i].y, c.center.y + c.radius * std::sin(angle), c.radius * 1e-12)
+                << i;
+        }
+        const double end = (c.start + c.sweep) * std::numbers::pi / 180;
+        EXPECT_EQ(points.back().x, c.center.x + c.radius * std::cos(end));
+        EXPECT_EQ(points.back().y, c.center.y + c.radius * std::sin(end));
+    }
 }
 
 // Picking tests what is drawn: a text anywhere on its box, a curve by its segments.
