@@ -85,8 +85,9 @@ void BM_BuildDisplayList(benchmark::State& state) {
     ensureApplication();
     gui::DrawingView view;
     view.resize(1600, 1000);
+    const drawing::Document& document = bigDocument(); // made once, not timed
     for (auto _ : state) {
-        view.setDocument(&bigDocument());
+        view.setDocument(&document);
         view.waitForBuild();
     }
     state.counters["entities"] = static_cast<double>(view.itemCount());
@@ -101,8 +102,9 @@ void BM_BuildHeadlessDisplayList(benchmark::State& state) {
         return [](std::u16string_view text) { return 60.0 * static_cast<double>(text.size()); };
     };
     std::size_t items = 0;
+    const drawing::Document& document = bigDocument(); // made once, not timed
     for (auto _ : state) {
-        const drawing::display::DisplayList list(bigDocument(), metrics);
+        const drawing::display::DisplayList list(document, metrics);
         items = list.items().size();
     }
     state.counters["entities"] = static_cast<double>(items);
@@ -119,8 +121,9 @@ void BM_BuildHeadlessDisplayListOneThread(benchmark::State& state) {
     drawing::display::BuildControl control;
     control.threads = 1;
     std::size_t items = 0;
+    const drawing::Document& document = bigDocument(); // made once, not timed
     for (auto _ : state) {
-        const auto list = drawing::display::DisplayList::build(bigDocument(), metrics, control);
+        const auto list = drawing::display::DisplayList::build(document, metrics, control);
         items = list->items().size();
     }
     state.counters["entities"] = static_cast<double>(items);
