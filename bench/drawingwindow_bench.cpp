@@ -1,8 +1,8 @@
 // The drawing window's view on a drawing of some 200,000 entities (a 2,000 x 12 table among
 // 176,000 other entities), on the offscreen platform:
 //  - building the display list and its index (once per drawing and regenerate), through the
-//    view (texts measured in its font) and headless (a fixed width per character, the cost
-//    of the display rules alone);
+//    view (on other threads, texts measured in its font) and headless (a fixed width per
+//    character, the cost of the display rules alone) on every core and on one;
 //  - rendering at zoom to extents, where every entity is visible;
 //  - rendering zoomed in on the table, which must cost a small fraction of that: the index
 //    hands the render only what is visible;
@@ -94,24 +94,9 @@ void BM_BuildDisplayList(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDisplayList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_BuildHeadlessDisplayList(benchmark::State& state) {
-    drawing::display::TextMetrics metrics;
-    metrics.capHeight = 70.0;
-    metrics.descent = 20.0;
-    metrics.makeAdvance = [] {
-        return [](std::u16string_view text) { return 60.0 * static_cast<double>(text.size()); };
-    };
-    std::size_t items = 0;
-    const drawing::Document& document = bigDocument(); // made once, not timed
-    for (auto _ : state) {
-        const drawing::display::DisplayList list(document, metrics);
-        items = list.items().size();
-    }
-    state.counters["entities"] = static_cast<double>(items);
-}
-BENCHMARK(BM_BuildHeadlessDisplayList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void BM_BuildHeadlessDisplayListOneThread(benchmark::State& state) {
+// The display rules alone, on `threads` threads (0: every core): a font of a fixed width per
+// character.
+void buildHeadless(benchmark::State& state, unsigned threads) {
     drawing::display::TextMetrics metrics;
     metrics.capHeight = 70.0;
     metrics.descent = 20.0;
@@ -119,7 +104,7 @@ void BM_BuildHeadlessDisplayListOneThread(benchmark::State& state) {
         return [](std::u16string_view text) { return 60.0 * static_cast<double>(text.size()); };
     };
     drawing::display::BuildControl control;
-    control.threads = 1;
+    control.threads = threads;
     std::size_t items = 0;
     const drawing::Document& document = bigDocument(); // made once, not timed
     for (auto _ : state) {
@@ -127,6 +112,15 @@ void BM_BuildHeadlessDisplayListOneThread(benchmark::State& state) {
         items = list->items().size();
     }
     state.counters["entities"] = static_cast<double>(items);
+}
+
+void BM_BuildHeadlessDisplayList(benchmark::State& state) {
+    buildHeadless(state, 0);
+}
+BENCHMARK(BM_BuildHeadlessDisplayList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_BuildHeadlessDisplayListOneThread(benchmark::State& state) {
+    buildHeadless(state, 1);
 }
 BENCHMARK(BM_BuildHeadlessDisplayListOneThread)
     ->Unit(benchmark::kMillisecond)
