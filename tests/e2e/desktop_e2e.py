@@ -201,6 +201,39 @@ def extract(path):
     return [line.split("\t") for line in result.stdout.decode().splitlines()]
 
 
+def big_drawing(path, count):
+    """The example drawing with count more circles and lines far to its right, each with a handle
+    of its own above the example's; $HANDSEED moves past them."""
+    with open(EXAMPLE, encoding="utf-8") as f:
+        text = f.read()
+    first = 0x100000
+    parts = []
+    for i in range(count):
+        handle = "%X" % (first + i)
+        x0, y0 = 1000 + (i * 37) % 20000, (i * 53) % 15000
+        if i % 2:
+            parts.append("  0\nCIRCLE\n  5\n%s\n330\n1F\n100\nAcDbEntity\n  8\n0\n"
+                         "100\nAcDbCircle\n 10\n%d.0\n 20\n%d.0\n 30\n0.0\n 40\n%d.0\n"
+                         % (handle, x0, y0, 5 + i % 40))
+        else:
+            parts.append("  0\nLINE\n  5\n%s\n330\n1F\n100\nAcDbEntity\n  8\n0\n"
+                         "100\nAcDbLine\n 10\n%d.0\n 20\n%d.0\n 30\n0.0\n 11\n%d.0\n"
+                         " 21\n%d.0\n 31\n0.0\n" % (handle, x0, y0, x0 + 30, y0 + 20))
+    end = text.index("  0\nENDSEC\n", text.index("\nENTITIES\n"))
+    text = text[:end] + "".join(parts) + text[end:]
+    seed = text.index("$HANDSEED\n  5\n") + len("$HANDSEED\n  5\n")
+    text = text[:seed] + "%X" % (first + count) + text[text.index("\n", seed):]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def has_color(shot, rgb):
+    """True when the screenshot holds a pixel of exactly this colour."""
+    histogram = subprocess.run(["convert", shot, "-format", "%c", "histogram:info:-"],
+                               capture_output=True, text=True, timeout=60).stdout
+    return ("(%d,%d,%d)" % rgb) in histogram.replace(" ", "")
+
+
 def texts_in(path):
     doc = ezdxf.readfile(path)
     return sorted(e.dxf.text for e in doc.modelspace().query("TEXT"))
@@ -393,12 +426,38 @@ def bad_files_and_the_save_prompt():
             tool.end()
 
 
+def closing_while_building():
+    """A large drawing is drawn while the window goes on: the drawing window shows how far the
+    build has come (the GUI thread paints meanwhile), and closing the tool before the picture is
+    done ends it cleanly."""
+    source = os.path.join(WORK, "big-source.dxf")
+    big_drawing(source, 400000)
+    tool = Tool("big.dxf", drawing_source=source)
+    try:
+        shot = os.path.join(SHOTS, "e2e-building.png")
+
+        def progress_shown():
+            screenshot("e2e-building")
+            return has_color(shot, (120, 200, 255))  # the bar of the progress box
+        wait_for(progress_shown, "the drawing window showing the build's progress", seconds=20)
+        tool.check_alive("the build began")
+        tool.close_main()
+        status = tool.wait_exit(20)
+        check(status == 0, "closing while the drawing was built: exit status %s" % status)
+        with open(tool.log.name, encoding="utf-8", errors="replace") as log:
+            output = log.read()
+        check("Sanitizer" not in output, "the log reports: %s" % output[-2000:])
+    finally:
+        tool.end()
+
+
 def main():
     xvfb, wm = start_display()
     passed = failed = 0
     try:
         chosen = sys.argv[5:]
-        for scenario in (full_story, every_key_class, popups, bad_files_and_the_save_prompt):
+        for scenario in (full_story, every_key_class, popups, bad_files_and_the_save_prompt,
+                         closing_while_building):
             if chosen and scenario.__name__ not in chosen:
                 continue
             try:
