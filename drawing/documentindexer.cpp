@@ -42,8 +42,11 @@ Section sectionOf(std::string_view name) {
 }
 
 // A number check cheap enough for every numeric pair of a file: the syntax alone, plus a
-// full conversion when an exponent could overflow.
-bool isFiniteNumber(std::string_view value) {
+// full conversion when an exponent could overflow. end is the end of the bytes value is in.
+bool isFiniteNumber(std::string_view value, const char* end) {
+    if (end - value.data() >= 16 && looksLikePlainDecimal(value)) {
+        return true;
+    }
     bool hasExponent = false;
     if (!looksLikeNumber(value, hasExponent)) {
         return false;
@@ -57,7 +60,7 @@ bool isFiniteNumber(std::string_view value) {
 class Document::Indexer {
 public:
     explicit Indexer(Document& document)
-        : d(document), m_base(d.m_bytes.data()),
+        : d(document), m_base(d.m_bytes.data()), m_end(m_base + d.m_bytes.size()),
           m_reader(d.m_bytes.substr(d.m_bytes.substr(0, 3) == kByteOrderMark ? 3 : 0), d.m_name) {}
 
     void run();
@@ -80,6 +83,7 @@ private:
 
     Document& d;
     const char* const m_base;
+    const char* const m_end;
     PairReader m_reader;
 
     bool m_inSection = false;
@@ -233,7 +237,7 @@ void Document::Indexer::startRecord(std::string_view type, const Pair& pair) {
 }
 
 void Document::Indexer::group(const Pair& pair) {
-    if (isNumericCode(pair.code) && !isFiniteNumber(pair.value)) {
+    if (isNumericCode(pair.code) && !isFiniteNumber(pair.value, m_end)) {
         throw DxfError(d.m_name, pair.line + 1,
                        "group " + std::to_string(pair.code) + " needs a finite number, found \"" +
                            printable(pair.value) + "\"");

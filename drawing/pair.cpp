@@ -10,23 +10,6 @@ namespace drawing {
 
 namespace {
 
-constexpr int kCodeTableSize = 1072;
-
-constexpr std::array<bool, kCodeTableSize> makeNumericCodes() {
-    std::array<bool, kCodeTableSize> table{};
-    constexpr int ranges[][2] = {{10, 59},   {60, 79},   {90, 99},   {110, 149},
-                                 {160, 179}, {210, 239}, {270, 299}, {370, 389},
-                                 {400, 409}, {420, 429}, {440, 469}, {1010, 1071}};
-    for (const auto& range : ranges) {
-        for (int code = range[0]; code <= range[1]; ++code) {
-            table[static_cast<std::size_t>(code)] = true;
-        }
-    }
-    return table;
-}
-
-constexpr std::array<bool, kCodeTableSize> kNumericCodes = makeNumericCodes();
-
 bool isBlank(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -35,10 +18,6 @@ bool isDigit(char c) noexcept {
 }
 
 } // namespace
-
-bool isNumericCode(int code) noexcept {
-    return code >= 0 && code < kCodeTableSize && kNumericCodes[static_cast<std::size_t>(code)];
-}
 
 std::string_view trimBlanks(std::string_view text) noexcept {
     std::size_t first = 0;

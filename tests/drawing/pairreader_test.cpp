@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -205,6 +206,35 @@ TEST(PairNumbers, ShortDecimalsReadAsTheGeneralConversionReadsThem) {
                 << '"' << text << '"';
         }
     }
+}
+
+// The index checks numbers 16 bytes at a time; where that check says yes, the byte-by-byte
+// syntax check says yes too, and it says yes for the plain decimals drawings hold.
+TEST(PairNumbers, PlainDecimalCheckAgreesWithTheSyntaxCheck) {
+    for (const char* plainDecimal :
+         {"0", "0.0000", "-16000.0000", "   256", "+.5", "5.", "\t1\r"}) {
+        std::string buffer(plainDecimal);
+        buffer.resize(32, 'x');
+        EXPECT_TRUE(
+            looksLikePlainDecimal(std::string_view(buffer).substr(0, std::strlen(plainDecimal))))
+            << plainDecimal;
+    }
+    std::mt19937 rng(12);
+    const std::string alphabet = "0123456789.-+ \t\rex\n";
+    int agreed = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string buffer;
+        const std::size_t length = rng() % 19;
+        for (std::size_t k = 0; k < 32; ++k) {
+            buffer += rng() % 3 != 0 ? alphabet[rng() % 10] : alphabet[rng() % alphabet.size()];
+        }
+        const std::string_view text = std::string_view(buffer).substr(0, length);
+        if (looksLikePlainDecimal(text)) {
+            ASSERT_TRUE(looksLikeNumber(text)) << '"' << text << '"';
+            ++agreed;
+        }
+    }
+    EXPECT_GT(agreed, 10000);
 }
 
 TEST(PairNumbers, HandlesAreUpTo16HexDigits) {
