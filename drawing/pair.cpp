@@ -107,23 +107,23 @@ std::optional<double> parseShortDecimal(std::string_view text) noexcept {
         negative = *p == '-';
         ++p;
     }
+    // The digits before the point, then those after it, each in a loop of its own.
     std::uint64_t digits = 0;
-    int count = 0;
-    int fraction = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (isDigit(c)) {
-            digits = digits * 10 + static_cast<unsigned>(c - '0');
-            ++count;
-            fraction += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
+    const char* const integerStart = p;
+    for (; p < end && isDigit(*p); ++p) {
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (count == 0 || count > 15) {
+    const std::ptrdiff_t integerDigits = p - integerStart;
+    std::ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* const fractionStart = ++p;
+        for (; p < end && isDigit(*p); ++p) {
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        }
+        fraction = p - fractionStart;
+    }
+    const std::ptrdiff_t count = integerDigits + fraction;
+    if (p != end || count == 0 || count > 15) {
         return std::nullopt;
     }
     const double value =
