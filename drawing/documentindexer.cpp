@@ -62,7 +62,7 @@ bool isFiniteNumber(std::string_view value, const char* end) {
 
 constexpr std::size_t kTwoThreadsFrom = std::size_t{8} << 20;
 std::atomic<std::size_t> twoThreadsFrom{kTwoThreadsFrom};
-std::atomic<std::size_t> partsTaken{0};
+std::atomic<std::size_t> halvesTaken{0};
 
 // The first "0 TYPE" pair at or after byte from (within some 64 KB) whose TYPE starts with a
 // letter and is no section mark and no follower record; nullptr when there is none. Such a
@@ -100,8 +100,8 @@ void indexWithTwoThreadsFrom(std::size_t bytes) noexcept {
     twoThreadsFrom = bytes != 0 ? bytes : kTwoThreadsFrom;
 }
 
-std::size_t indexPartsTaken() noexcept {
-    return partsTaken;
+std::size_t indexHalvesTaken() noexcept {
+    return halvesTaken;
 }
 
 // The state of the pass: the section, the record and the entity being read.
@@ -119,8 +119,8 @@ private:
     // records from a record start halfway through the file up to the section's ENDSEC
     // into a document of its own (lines counted from that start), while this one reads up
     // to there; then its records join this document's in order. Whenever the second
-    // thread's part is not what this pass finds (the start is no pair start of ENTITIES
-    // here, or that part has an error) its work is dropped and this pass reads the part
+    // thread's half is not what this pass finds (the start is no pair start of ENTITIES
+    // here, or that half has an error) its work is dropped and this pass reads the half
     // itself, so that errors and everything else come out as from one pass.
     struct LoggedHandle {
         std::int64_t handle;
@@ -183,22 +183,22 @@ private:
     std::size_t m_declaredVerticesLine = 0;
     std::int64_t m_vertices = 0;
 
-    // The second thread's part, until it is taken or dropped.
+    // The second thread's half, until it is taken or dropped.
     std::unique_ptr<Tail> m_tail;
     // In the second thread's indexer: where closed records' handles go, in file order, to
-    // enter this document's handle table when the part is taken.
+    // enter this document's handle table when the half is taken.
     std::vector<LoggedHandle>* m_handleLog = nullptr;
 };
 
 struct Document::Indexer::Tail {
-    const char* start = nullptr; // the "0 TYPE" pair the part starts with
-    std::unique_ptr<Document> part;
+    const char* start = nullptr; // the "0 TYPE" pair the half starts with
+    std::unique_ptr<Document> half;
     std::vector<LoggedHandle> handles;
     std::unique_ptr<Indexer> indexer;
-    bool done = false;            // the part reached ENDSEC without an error
+    bool done = false;            // the half reached ENDSEC without an error
     const char* endsec = nullptr; // its ENDSEC pair
     std::size_t endsecLine = 0;
-    // Last, so that it is joined before the rest goes: a dropped part is asked to stop.
+    // Last, so that it is joined before the rest goes: a dropped half is asked to stop.
     std::jthread thread;
 };
 
@@ -447,16 +447,16 @@ void Document::Indexer::startTail() {
     }
     auto tail = std::make_unique<Tail>();
     tail->start = start;
-    tail->part.reset(new Document(FileBuffer(), d.m_name));
-    Document& part = *tail->part;
-    part.m_bytes = d.m_bytes;
-    part.m_entities.reserve((size - offsetOf(start)) / 40 + 16);
-    tail->indexer.reset(new Indexer(part, offsetOf(start), tail->handles));
+    tail->half.reset(new Document(FileBuffer(), d.m_name));
+    Document& half = *tail->half;
+    half.m_bytes = d.m_bytes;
+    half.m_entities.reserve((size - offsetOf(start)) / 40 + 16);
+    tail->indexer.reset(new Indexer(half, offsetOf(start), tail->handles));
     tail->thread = std::jthread([&t = *tail](const std::stop_token& stop) {
         try {
             t.done = t.indexer->runTail(stop, t.endsec, t.endsecLine);
         } catch (...) {
-            t.done = false; // this pass reads the part itself and meets the error there
+            t.done = false; // this pass reads the half itself and meets the error there
         }
     });
     m_tail = std::move(tail);
@@ -499,20 +499,20 @@ void Document::Indexer::takeTail(Pair& pair) {
     if (!tail->done) {
         return;
     }
-    // The part's first record is an entity, no follower: what recordStart and startRecord
+    // The half's first record is an entity, no follower: what recordStart and startRecord
     // do before it starts.
     closeRecord();
     closeEntity(pair.begin);
     const std::size_t base = pair.line;
-    const Document& part = *tail->part;
+    const Document& half = *tail->half;
     const auto first = static_cast<EntityId>(d.m_entities.size());
-    const std::size_t count = part.m_entities.size();
+    const std::size_t count = half.m_entities.size();
     for (std::size_t k = 0; k < count; ++k) {
-        EntityRecord record = part.m_entities[k];
-        const auto partId = static_cast<EntityId>(k);
+        EntityRecord record = half.m_entities[k];
+        const auto halfId = static_cast<EntityId>(k);
         std::string_view type;
         if (record.type != kTypeNotNoted) {
-            type = part.m_typeNames[record.type];
+            type = half.m_typeNames[record.type];
         } else {
             Pair typePair;
             PairReader(d.m_bytes.substr(record.begin), d.m_name).next(typePair);
@@ -523,9 +523,9 @@ void Document::Indexer::takeTail(Pair& pair) {
         record.line = 0;
         d.m_entities.push_back(record);
         const auto id = static_cast<EntityId>(first + k);
-        d.setLine(id, base + part.lineOf(partId));
+        d.setLine(id, base + half.lineOf(halfId));
         if (k + 1 < count) {
-            d.setSpan(id, record.begin, part.endOf(partId));
+            d.setSpan(id, record.begin, half.endOf(halfId));
         }
     }
     for (const LoggedHandle& logged : tail->handles) {
@@ -533,7 +533,7 @@ void Document::Indexer::takeTail(Pair& pair) {
                      logged.value == kNotAnEntity ? kNotAnEntity : first + logged.value,
                      base + logged.line, logged.type);
     }
-    // The part's last record is still open: this pass goes on with it.
+    // The half's last record is still open: this pass goes on with it.
     const Indexer& b = *tail->indexer;
     m_inRecord = b.m_inRecord;
     m_recordType = b.m_recordType;
@@ -550,7 +550,7 @@ void Document::Indexer::takeTail(Pair& pair) {
     m_reader =
         PairReader(d.m_bytes.substr(offsetOf(tail->endsec)), d.m_name, base + tail->endsecLine);
     m_reader.next(pair);
-    ++partsTaken;
+    ++halvesTaken;
 }
 
 void Document::Indexer::closeEntity(const char* end) {

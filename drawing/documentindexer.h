@@ -9,8 +9,8 @@ namespace drawing {
 // from one. 0 restores the default (8 MB). Tests lower it so that small drawings are split.
 void indexWithTwoThreadsFrom(std::size_t bytes) noexcept;
 
-// How many times so far an index took the second thread's part (rather than dropping it and
-// reading that part itself): for tests that want to know the split was used.
-std::size_t indexPartsTaken() noexcept;
+// How many times so far an index took the second thread's half (rather than dropping it and
+// reading that half itself): for tests that want to know the split was used.
+std::size_t indexHalvesTaken() noexcept;
 
 } // namespace drawing

@@ -431,13 +431,13 @@ std::string randomDrawing(std::mt19937& rng) {
 // wherever their middle falls, they read as one thread reads them.
 TEST(Document, IndexSplitBetweenTwoThreadsReadsAsOneThread) {
     std::mt19937 rng(8);
-    const std::size_t takenBefore = indexPartsTaken();
+    const std::size_t takenBefore = indexHalvesTaken();
     for (int round = 0; round < 400; ++round) {
         const std::string bytes = randomDrawing(rng);
         ASSERT_EQ(testing::splitIndexDifference(bytes), "") << bytes;
     }
     // Many of them were split indeed (damaged ones mostly fall back to one thread).
-    EXPECT_GT(indexPartsTaken() - takenBefore, 100u);
+    EXPECT_GT(indexHalvesTaken() - takenBefore, 100u);
 }
 
 TEST(Document, VertexCountThatIsNotAnIntegerNamesItsLine) {
