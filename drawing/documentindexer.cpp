@@ -9,7 +9,9 @@
 #include "drawing/pairreader.h"
 #include "drawing/recordrules.h"
 
+#include <array>
 #include <atomic>
+#include <limits>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -183,8 +185,11 @@ private:
     std::size_t m_declaredVerticesLine = 0;
     std::int64_t m_vertices = 0;
 
-    // The second thread's half, until it is taken or dropped.
+    // The second thread's half, until it is taken or dropped, and the offset where it starts
+    // (none: past every pair). Kept here, not read from the Tail: the pass compares every
+    // pair with it, and the second thread keeps writing next to the Tail's own copy.
     std::unique_ptr<Tail> m_tail;
+    std::size_t m_tailAt = std::numeric_limits<std::size_t>::max();
     // In the second thread's indexer: where closed records' handles go, in file order, to
     // enter this document's handle table when the half is taken.
     std::vector<LoggedHandle>* m_handleLog = nullptr;
@@ -235,7 +240,7 @@ void Document::Indexer::run() {
     }
     startTail();
     do {
-        if (m_tail && pair.begin >= m_tail->start) {
+        if (offsetOf(pair.begin) >= m_tailAt) {
             takeTail(pair);
         }
         if (pair.code == 0) {
@@ -459,6 +464,7 @@ void Document::Indexer::startTail() {
             t.done = false; // this pass reads the half itself and meets the error there
         }
     });
+    m_tailAt = offsetOf(start);
     m_tail = std::move(tail);
 }
 
@@ -492,6 +498,7 @@ bool Document::Indexer::runTail(const std::stop_token& stop, const char*& endsec
 
 void Document::Indexer::takeTail(Pair& pair) {
     const std::unique_ptr<Tail> tail = std::move(m_tail);
+    m_tailAt = std::numeric_limits<std::size_t>::max();
     if (pair.begin != tail->start || !m_inSection || m_section != Section::Entities) {
         return;
     }
@@ -507,18 +514,24 @@ void Document::Indexer::takeTail(Pair& pair) {
     const Document& half = *tail->half;
     const auto first = static_cast<EntityId>(d.m_entities.size());
     const std::size_t count = half.m_entities.size();
+    // The types as this document notes them, asked in file order: at each type's first entity
+    // in the half, as one pass would (later ones cannot change what the first got).
+    std::array<std::uint16_t, kNotedTypes> typeOf;
+    std::array<bool, kNotedTypes> typeKnown{};
     for (std::size_t k = 0; k < count; ++k) {
         EntityRecord record = half.m_entities[k];
         const auto halfId = static_cast<EntityId>(k);
-        std::string_view type;
-        if (record.type != kTypeNotNoted) {
-            type = half.m_typeNames[record.type];
-        } else {
+        if (record.type == kTypeNotNoted) {
             Pair typePair;
             PairReader(d.m_bytes.substr(record.begin), d.m_name).next(typePair);
-            type = trimBlanks(typePair.value);
+            record.type = d.noteType(trimBlanks(typePair.value));
+        } else {
+            if (!typeKnown[record.type]) {
+                typeOf[record.type] = d.noteType(half.m_typeNames[record.type]);
+                typeKnown[record.type] = true;
+            }
+            record.type = typeOf[record.type];
         }
-        record.type = d.noteType(type);
         record.size = 0;
         record.line = 0;
         d.m_entities.push_back(record);
