@@ -5,6 +5,7 @@
 
 #include "drawing/document.h"
 #include "drawing/dxferror.h"
+#include "drawing/filebuffer.h"
 #include "drawing/handletable.h"
 #include "drawing/pairreader.h"
 #include "drawing/recordrules.h"
@@ -226,6 +227,7 @@ void Document::index() {
     // reserved memory is only touched as far as it is used, and growing the tables
     // copied as many bytes as the file holds.
     m_entities.reserve(m_bytes.size() / 40 + 16);
+    adviseHugePages(m_entities.data(), m_entities.capacity() * sizeof(EntityRecord));
     m_handles = std::make_unique<HandleTable>(m_bytes.size() / 40);
 
     Indexer(*this).run();
@@ -455,7 +457,13 @@ void Document::Indexer::startTail() {
     tail->half.reset(new Document(FileBuffer(), d.m_name));
     Document& half = *tail->half;
     half.m_bytes = d.m_bytes;
-    half.m_entities.reserve((size - offsetOf(start)) / 40 + 16);
+    // Reserved as for the whole file in index(): growing these while the first thread runs
+    // would unmap their old memory, which interrupts the other core too.
+    const std::size_t expected = (size - offsetOf(start)) / 40 + 16;
+    half.m_entities.reserve(expected);
+    adviseHugePages(half.m_entities.data(), expected * sizeof(EntityRecord));
+    tail->handles.reserve(expected);
+    adviseHugePages(tail->handles.data(), expected * sizeof(LoggedHandle));
     tail->indexer.reset(new Indexer(half, offsetOf(start), tail->handles));
     tail->thread = std::jthread([&t = *tail](const std::stop_token& stop) {
         try {
