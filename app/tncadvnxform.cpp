@@ -101,10 +101,15 @@ void TncadVNXForm::Button1Click() {
 void TncadVNXForm::harvest(cadlink::PickSet& pickSet, std::int32_t members) {
     const std::uint32_t t0 = m_host.TickCount();
     ProgressBar1.Max = members;
+    const std::u16string ofMembers = u" / " + Decimal(members);
     table::HarvestPick(
         pickSet, members, Model,
         [&](std::int32_t k) {
-            StatusPanels[0] = u" " + Decimal(k + 1) + u" / " + Decimal(members);
+            // " k+1 / members", rewritten in place: this runs once per entity.
+            std::u16string& status = StatusPanels[0];
+            status.assign(1, u' ');
+            AppendDecimal(status, k + 1);
+            status += ofMembers;
             ProgressBar1.Position = k + 1;
             stateChanged();
             m_host.ProcessMessages();

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Loads a drawing with ezdxf and queries its lines and texts: the outside reader's time for
-what verinox-cli extract does. Usage: ezdxf_load.py DRAWING.dxf"""
+"""Loads a drawing with ezdxf and queries its lines, texts and polylines: the outside reader's
+time for what verinox-cli extract does. Usage: ezdxf_load.py DRAWING.dxf"""
 import sys
 import time
 
@@ -11,4 +11,8 @@ doc = ezdxf.readfile(sys.argv[1])
 msp = doc.modelspace()
 lines = [(e.dxf.start, e.dxf.end) for e in msp.query("LINE")]
 texts = [(e.dxf.insert, e.dxf.text) for e in msp.query("TEXT")]
-print("%d lines, %d texts in %.2f s" % (len(lines), len(texts), time.perf_counter() - start))
+polylines = [list(e.get_points("xy")) for e in msp.query("LWPOLYLINE")]
+print(
+    "%d lines, %d texts, %d polylines in %.2f s"
+    % (len(lines), len(texts), len(polylines), time.perf_counter() - start)
+)

@@ -1,13 +1,22 @@
 // The one pass that indexes a drawing's bytes: sections, header variables, records with their
 // handles, and the entities of ENTITIES with their byte ranges.
 
+#include "drawing/documentindexer.h"
+
 #include "drawing/document.h"
 #include "drawing/dxferror.h"
+#include "drawing/filebuffer.h"
 #include "drawing/handletable.h"
 #include "drawing/pairreader.h"
 #include "drawing/recordrules.h"
 
+#include <array>
+#include <atomic>
+#include <limits>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace drawing {
 
@@ -42,8 +51,11 @@ Section sectionOf(std::string_view name) {
 }
 
 // A number check cheap enough for every numeric pair of a file: the syntax alone, plus a
-// full conversion when an exponent could overflow.
-bool isFiniteNumber(std::string_view value) {
+// full conversion when an exponent could overflow. end is the end of the bytes value is in.
+bool isFiniteNumber(std::string_view value, const char* end) {
+    if (end - value.data() >= 16 && looksLikePlainDecimal(value)) {
+        return true;
+    }
     bool hasExponent = false;
     if (!looksLikeNumber(value, hasExponent)) {
         return false;
@@ -51,18 +63,88 @@ bool isFiniteNumber(std::string_view value) {
     return !hasExponent || parseReal(value).has_value();
 }
 
+constexpr std::size_t kTwoThreadsFrom = std::size_t{8} << 20;
+std::atomic<std::size_t> twoThreadsFrom{kTwoThreadsFrom};
+std::atomic<std::size_t> halvesTaken{0};
+
+// The first "0 TYPE" pair at or after byte from (within some 64 KB) whose TYPE starts with a
+// letter and is no section mark and no follower record; nullptr when there is none. Such a
+// TYPE line cannot be a group code, so in a sound file the "0" line before it is a code
+// line and the pair starts a record: the main pass checks that it reaches exactly there.
+const char* recordStartAfter(std::string_view bytes, std::size_t from) {
+    constexpr std::size_t kSearch = std::size_t{64} << 10;
+    std::size_t lineStart = bytes.find('\n', from);
+    const std::size_t searchEnd = std::min(bytes.size(), from + kSearch);
+    while (lineStart != std::string_view::npos && lineStart + 1 < searchEnd) {
+        const std::size_t codeBegin = lineStart + 1;
+        const std::size_t codeEnd = bytes.find('\n', codeBegin);
+        if (codeEnd == std::string_view::npos) {
+            return nullptr;
+        }
+        const std::size_t valueEnd = bytes.find('\n', codeEnd + 1);
+        if (valueEnd == std::string_view::npos) {
+            return nullptr;
+        }
+        const std::string_view type = trimBlanks(bytes.substr(codeEnd + 1, valueEnd - codeEnd - 1));
+        const char first = type.empty() ? '\0' : type.front();
+        if (trimBlanks(bytes.substr(codeBegin, codeEnd - codeBegin)) == "0" &&
+            ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) &&
+            type != "SECTION" && type != "ENDSEC" && type != "EOF" && !isFollowerRecord(type)) {
+            return bytes.data() + codeBegin;
+        }
+        lineStart = codeEnd;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void indexWithTwoThreadsFrom(std::size_t bytes) noexcept {
+    twoThreadsFrom = bytes != 0 ? bytes : kTwoThreadsFrom;
+}
+
+std::size_t indexHalvesTaken() noexcept {
+    return halvesTaken;
+}
 
 // The state of the pass: the section, the record and the entity being read.
 class Document::Indexer {
 public:
     explicit Indexer(Document& document)
-        : d(document), m_base(d.m_bytes.data()),
+        : d(document), m_base(d.m_bytes.data()), m_end(m_base + d.m_bytes.size()),
           m_reader(d.m_bytes.substr(d.m_bytes.substr(0, 3) == kByteOrderMark ? 3 : 0), d.m_name) {}
+    ~Indexer();
 
     void run();
 
 private:
+    // A large drawing's ENTITIES section is read by two threads: a second one indexes the
+    // records from a record start halfway through the file up to the section's ENDSEC
+    // into a document of its own (lines counted from that start), while this one reads up
+    // to there; then its records join this document's in order. Whenever the second
+    // thread's half is not what this pass finds (the start is no pair start of ENTITIES
+    // here, or that half has an error) its work is dropped and this pass reads the half
+    // itself, so that errors and everything else come out as from one pass.
+    struct LoggedHandle {
+        std::int64_t handle;
+        std::uint32_t value;
+        std::size_t line;
+        std::string_view type;
+    };
+    struct Tail;
+    // The indexer of the second thread, reading from byte from of document (which views
+    // the same bytes) with the pair there on line 0.
+    Indexer(Document& document, std::size_t from, std::vector<LoggedHandle>& handleLog);
+    void startTail();
+    // The second thread's pass, up to the ENDSEC pair; false when it found something else
+    // than records of ENTITIES (or was asked to stop).
+    bool runTail(const std::stop_token& stop, const char*& endsec, std::size_t& endsecLine);
+    // At the pair where the tail starts: takes the tail's records when it can, and then
+    // moves on to the ENDSEC pair the tail ended at.
+    void takeTail(Pair& pair);
+    void insertHandle(std::int64_t handle, std::uint32_t value, std::size_t line,
+                      std::string_view type);
+
     std::size_t offsetOf(const char* p) const { return static_cast<std::size_t>(p - m_base); }
     // The first pair: a file that does not start as DXF is no DXF file.
     bool firstPair(Pair& pair);
@@ -80,6 +162,7 @@ private:
 
     Document& d;
     const char* const m_base;
+    const char* const m_end;
     PairReader m_reader;
 
     bool m_inSection = false;
@@ -102,7 +185,36 @@ private:
     std::int64_t m_declaredVertices = -1;
     std::size_t m_declaredVerticesLine = 0;
     std::int64_t m_vertices = 0;
+
+    // The second thread's half, until it is taken or dropped, and the offset where it starts
+    // (none: past every pair). Kept here, not read from the Tail: the pass compares every
+    // pair with it, and the second thread keeps writing next to the Tail's own copy.
+    std::unique_ptr<Tail> m_tail;
+    std::size_t m_tailAt = std::numeric_limits<std::size_t>::max();
+    // In the second thread's indexer: where closed records' handles go, in file order, to
+    // enter this document's handle table when the half is taken.
+    std::vector<LoggedHandle>* m_handleLog = nullptr;
 };
+
+struct Document::Indexer::Tail {
+    const char* start = nullptr; // the "0 TYPE" pair the half starts with
+    std::unique_ptr<Document> half;
+    std::vector<LoggedHandle> handles;
+    std::unique_ptr<Indexer> indexer;
+    bool done = false;            // the half reached ENDSEC without an error
+    const char* endsec = nullptr; // its ENDSEC pair
+    std::size_t endsecLine = 0;
+    // Last, so that it is joined before the rest goes: a dropped half is asked to stop.
+    std::jthread thread;
+};
+
+Document::Indexer::Indexer(Document& document, std::size_t from,
+                           std::vector<LoggedHandle>& handleLog)
+    : d(document), m_base(d.m_bytes.data()), m_end(m_base + d.m_bytes.size()),
+      m_reader(d.m_bytes.substr(from), d.m_name, 0), m_inSection(true),
+      m_section(Section::Entities), m_sectionName("ENTITIES"), m_handleLog(&handleLog) {}
+
+Document::Indexer::~Indexer() = default;
 
 void Document::index() {
     if (m_bytes.empty()) {
@@ -115,6 +227,7 @@ void Document::index() {
     // reserved memory is only touched as far as it is used, and growing the tables
     // copied as many bytes as the file holds.
     m_entities.reserve(m_bytes.size() / 40 + 16);
+    adviseHugePages(m_entities.data(), m_entities.capacity() * sizeof(EntityRecord));
     m_handles = std::make_unique<HandleTable>(m_bytes.size() / 40);
 
     Indexer(*this).run();
@@ -127,7 +240,11 @@ void Document::Indexer::run() {
     if (!firstPair(pair)) {
         endedWithoutEof();
     }
+    startTail();
     do {
+        if (offsetOf(pair.begin) >= m_tailAt) {
+            takeTail(pair);
+        }
         if (pair.code == 0) {
             if (!recordStart(pair)) {
                 return;
@@ -233,7 +350,7 @@ void Document::Indexer::startRecord(std::string_view type, const Pair& pair) {
 }
 
 void Document::Indexer::group(const Pair& pair) {
-    if (isNumericCode(pair.code) && !isFiniteNumber(pair.value)) {
+    if (isNumericCode(pair.code) && !isFiniteNumber(pair.value, m_end)) {
         throw DxfError(d.m_name, pair.line + 1,
                        "group " + std::to_string(pair.code) + " needs a finite number, found \"" +
                            printable(pair.value) + "\"");
@@ -303,19 +420,158 @@ void Document::Indexer::closeRecord() {
     const bool isEntity = m_section == Section::Entities && !m_recordIsFollower;
     const std::uint32_t value =
         isEntity ? static_cast<std::uint32_t>(d.m_entities.size() - 1) : kNotAnEntity;
-    if (const HandleTable::Entry* other =
-            d.m_handles->insert(m_recordHandle, value, m_recordLine)) {
-        throw DxfError(d.m_name, m_recordLine,
-                       "duplicate handle " + printable(m_recordType) + " " +
-                           d.handleText(m_recordHandle, "") + " (already used at line " +
-                           std::to_string(other->line) + ")");
-    }
-    if (m_recordHandle > d.m_maxHandle) {
-        d.m_maxHandle = m_recordHandle;
+    if (m_handleLog != nullptr) {
+        m_handleLog->push_back(LoggedHandle{m_recordHandle, value, m_recordLine, m_recordType});
+    } else {
+        insertHandle(m_recordHandle, value, m_recordLine, m_recordType);
     }
     if (isEntity) {
         d.m_entities.back().handle = m_recordHandle;
     }
+}
+
+void Document::Indexer::insertHandle(std::int64_t handle, std::uint32_t value, std::size_t line,
+                                     std::string_view type) {
+    if (const HandleTable::Entry* other = d.m_handles->insert(handle, value, line)) {
+        throw DxfError(d.m_name, line,
+                       "duplicate handle " + printable(type) + " " + d.handleText(handle, "") +
+                           " (already used at line " + std::to_string(other->line) + ")");
+    }
+    if (handle > d.m_maxHandle) {
+        d.m_maxHandle = handle;
+    }
+}
+
+void Document::Indexer::startTail() {
+    const std::size_t size = d.m_bytes.size();
+    static const bool twoCores = std::thread::hardware_concurrency() > 1;
+    if (size < twoThreadsFrom || !twoCores) {
+        return;
+    }
+    const char* start = recordStartAfter(d.m_bytes, size / 2);
+    if (start == nullptr) {
+        return;
+    }
+    auto tail = std::make_unique<Tail>();
+    tail->start = start;
+    tail->half.reset(new Document(FileBuffer(), d.m_name));
+    Document& half = *tail->half;
+    half.m_bytes = d.m_bytes;
+    // Reserved as for the whole file in index(): growing these while the first thread runs
+    // would unmap their old memory, which interrupts the other core too.
+    const std::size_t expected = (size - offsetOf(start)) / 40 + 16;
+    half.m_entities.reserve(expected);
+    adviseHugePages(half.m_entities.data(), expected * sizeof(EntityRecord));
+    tail->handles.reserve(expected);
+    adviseHugePages(tail->handles.data(), expected * sizeof(LoggedHandle));
+    tail->indexer.reset(new Indexer(half, offsetOf(start), tail->handles));
+    tail->thread = std::jthread([&t = *tail](const std::stop_token& stop) {
+        try {
+            t.done = t.indexer->runTail(stop, t.endsec, t.endsecLine);
+        } catch (...) {
+            t.done = false; // this pass reads the half itself and meets the error there
+        }
+    });
+    m_tailAt = offsetOf(start);
+    m_tail = std::move(tail);
+}
+
+bool Document::Indexer::runTail(const std::stop_token& stop, const char*& endsec,
+                                std::size_t& endsecLine) {
+    Pair pair;
+    std::size_t pairs = 0;
+    while (m_reader.next(pair)) {
+        if ((++pairs & 0xFFF) == 0 && stop.stop_requested()) {
+            return false;
+        }
+        if (pair.code != 0) {
+            group(pair);
+            continue;
+        }
+        // What recordStart does within ENTITIES, up to its ENDSEC.
+        const std::string_view type = trimBlanks(pair.value);
+        if (type == "ENDSEC") {
+            endsec = pair.begin;
+            endsecLine = pair.line;
+            return true;
+        }
+        if (type == "SECTION" || type == "EOF") {
+            return false;
+        }
+        closeRecord();
+        startRecord(type, pair);
+    }
+    return false;
+}
+
+void Document::Indexer::takeTail(Pair& pair) {
+    const std::unique_ptr<Tail> tail = std::move(m_tail);
+    m_tailAt = std::numeric_limits<std::size_t>::max();
+    if (pair.begin != tail->start || !m_inSection || m_section != Section::Entities) {
+        return;
+    }
+    tail->thread.join();
+    if (!tail->done) {
+        return;
+    }
+    // The half's first record is an entity, no follower: what recordStart and startRecord
+    // do before it starts.
+    closeRecord();
+    closeEntity(pair.begin);
+    const std::size_t base = pair.line;
+    const Document& half = *tail->half;
+    const auto first = static_cast<EntityId>(d.m_entities.size());
+    const std::size_t count = half.m_entities.size();
+    // The types as this document notes them, asked in file order: at each type's first entity
+    // in the half, as one pass would (later ones cannot change what the first got).
+    std::array<std::uint16_t, kNotedTypes> typeOf;
+    std::array<bool, kNotedTypes> typeKnown{};
+    for (std::size_t k = 0; k < count; ++k) {
+        EntityRecord record = half.m_entities[k];
+        const auto halfId = static_cast<EntityId>(k);
+        if (record.type == kTypeNotNoted) {
+            Pair typePair;
+            PairReader(d.m_bytes.substr(record.begin), d.m_name).next(typePair);
+            record.type = d.noteType(trimBlanks(typePair.value));
+        } else {
+            if (!typeKnown[record.type]) {
+                typeOf[record.type] = d.noteType(half.m_typeNames[record.type]);
+                typeKnown[record.type] = true;
+            }
+            record.type = typeOf[record.type];
+        }
+        record.size = 0;
+        record.line = 0;
+        d.m_entities.push_back(record);
+        const auto id = static_cast<EntityId>(first + k);
+        d.setLine(id, base + half.lineOf(halfId));
+        if (k + 1 < count) {
+            d.setSpan(id, record.begin, half.endOf(halfId));
+        }
+    }
+    for (const LoggedHandle& logged : tail->handles) {
+        insertHandle(logged.handle,
+                     logged.value == kNotAnEntity ? kNotAnEntity : first + logged.value,
+                     base + logged.line, logged.type);
+    }
+    // The half's last record is still open: this pass goes on with it.
+    const Indexer& b = *tail->indexer;
+    m_inRecord = b.m_inRecord;
+    m_recordType = b.m_recordType;
+    m_recordLine = base + b.m_recordLine;
+    m_handleCode = b.m_handleCode;
+    m_recordHandle = b.m_recordHandle;
+    m_recordHandleSeen = b.m_recordHandleSeen;
+    m_recordIsFollower = b.m_recordIsFollower;
+    m_inEntity = b.m_inEntity;
+    m_entityIsLwPolyline = b.m_entityIsLwPolyline;
+    m_declaredVertices = b.m_declaredVertices;
+    m_declaredVerticesLine = base + b.m_declaredVerticesLine;
+    m_vertices = b.m_vertices;
+    m_reader =
+        PairReader(d.m_bytes.substr(offsetOf(tail->endsec)), d.m_name, base + tail->endsecLine);
+    m_reader.next(pair);
+    ++halvesTaken;
 }
 
 void Document::Indexer::closeEntity(const char* end) {

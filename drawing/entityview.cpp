@@ -12,11 +12,6 @@
 
 namespace drawing {
 
-EntityView::EntityView(std::string_view bytes, std::size_t firstLine, const std::string& fileName,
-                       const TextCodec& codec, std::string_view typeName)
-    : m_bytes(bytes), m_typeName(typeName), m_firstLine(firstLine), m_fileName(&fileName),
-      m_codec(&codec) {}
-
 std::string_view EntityView::typeName() const {
     if (!m_typeName.empty()) {
         return m_typeName;

@@ -26,7 +26,9 @@ public:
     // typeName, when given, is the type the "0 TYPE" pair holds, known to the caller (a
     // document notes it while reading); empty: read from the bytes when asked.
     EntityView(std::string_view bytes, std::size_t firstLine, const std::string& fileName,
-               const TextCodec& codec, std::string_view typeName = {});
+               const TextCodec& codec, std::string_view typeName = {})
+        : m_bytes(bytes), m_typeName(typeName), m_firstLine(firstLine), m_fileName(&fileName),
+          m_codec(&codec) {}
 
     // The DXF type name as written ("LINE", "TEXT", ...).
     std::string_view typeName() const;

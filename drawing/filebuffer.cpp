@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +40,19 @@ void FileBuffer::releasePages([[maybe_unused]] std::size_t from,
     const std::size_t last = to == m_size ? (to + page - 1) / page * page : to / page * page;
     if (first < last) {
         ::madvise(m_bytes.get() + first, last - first, MADV_DONTNEED);
+    }
+#endif
+}
+
+void adviseHugePages([[maybe_unused]] const void* begin,
+                     [[maybe_unused]] std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t last = (start + bytes) / kHugePage * kHugePage;
+    if (first < last) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
 #endif
 }

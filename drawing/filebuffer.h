@@ -55,4 +55,10 @@ private:
     std::size_t m_size = 0;
 };
 
+// Asks the system to back the whole 2 MB pages within [begin, begin + bytes) with huge pages,
+// where it offers them on request: for the large arrays an index fills as it goes, which
+// then take one page fault per 2 MB instead of one per 4 KB. Advice only; nothing changes
+// elsewhere.
+void adviseHugePages(const void* begin, std::size_t bytes) noexcept;
+
 } // namespace drawing

@@ -1,5 +1,7 @@
 #include "drawing/handletable.h"
 
+#include "drawing/filebuffer.h"
+
 #include <limits>
 #include <new>
 #include <random>
@@ -19,6 +21,8 @@ void HandleTable::allocate(std::size_t capacity) {
     if (slots == nullptr) {
         throw std::bad_alloc();
     }
+    // A large table fills a few huge pages rather than many small ones.
+    adviseHugePages(slots, capacity * sizeof(Entry));
     m_slots.reset(slots);
     m_capacity = capacity;
 }

@@ -10,23 +10,6 @@ namespace drawing {
 
 namespace {
 
-constexpr int kCodeTableSize = 1072;
-
-constexpr std::array<bool, kCodeTableSize> makeNumericCodes() {
-    std::array<bool, kCodeTableSize> table{};
-    constexpr int ranges[][2] = {{10, 59},   {60, 79},   {90, 99},   {110, 149},
-                                 {160, 179}, {210, 239}, {270, 299}, {370, 389},
-                                 {400, 409}, {420, 429}, {440, 469}, {1010, 1071}};
-    for (const auto& range : ranges) {
-        for (int code = range[0]; code <= range[1]; ++code) {
-            table[static_cast<std::size_t>(code)] = true;
-        }
-    }
-    return table;
-}
-
-constexpr std::array<bool, kCodeTableSize> kNumericCodes = makeNumericCodes();
-
 bool isBlank(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -35,10 +18,6 @@ bool isDigit(char c) noexcept {
 }
 
 } // namespace
-
-bool isNumericCode(int code) noexcept {
-    return code >= 0 && code < kCodeTableSize && kNumericCodes[static_cast<std::size_t>(code)];
-}
 
 std::string_view trimBlanks(std::string_view text) noexcept {
     std::size_t first = 0;
@@ -128,23 +107,23 @@ std::optional<double> parseShortDecimal(std::string_view text) noexcept {
         negative = *p == '-';
         ++p;
     }
+    // The digits before the point, then those after it, each in a loop of its own.
     std::uint64_t digits = 0;
-    int count = 0;
-    int fraction = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (isDigit(c)) {
-            digits = digits * 10 + static_cast<unsigned>(c - '0');
-            ++count;
-            fraction += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
+    const char* const integerStart = p;
+    for (; p < end && isDigit(*p); ++p) {
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (count == 0 || count > 15) {
+    const std::ptrdiff_t integerDigits = p - integerStart;
+    std::ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* const fractionStart = ++p;
+        for (; p < end && isDigit(*p); ++p) {
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        }
+        fraction = p - fractionStart;
+    }
+    const std::ptrdiff_t count = integerDigits + fraction;
+    if (p != end || count == 0 || count > 15) {
         return std::nullopt;
     }
     const double value =

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace drawing {
 
@@ -30,13 +33,23 @@ public:
             return false;
         }
         const char* codeBegin = m_pos;
-        const char* codeEnd = lineEnd(codeBegin);
-        if (codeEnd == m_end) {
-            throwTruncated(codeBegin);
+        const char* codeEnd = nullptr;
+        const char* valueEnd = nullptr;
+        // Most pairs fit in 16 bytes: one look finds both line ends.
+        if (std::uint32_t newlines = newlinesIn16(codeBegin); newlines != 0) {
+            codeEnd = codeBegin + std::countr_zero(newlines);
+            newlines &= newlines - 1;
+            valueEnd =
+                newlines != 0 ? codeBegin + std::countr_zero(newlines) : lineEnd(codeBegin + 16);
+        } else {
+            codeEnd = lineEnd(codeBegin);
+            if (codeEnd == m_end) {
+                throwTruncated(codeBegin);
+            }
+            valueEnd = lineEnd(codeEnd + 1);
         }
         pair.code = parseCode(codeBegin, codeEnd);
         const char* valueBegin = codeEnd + 1;
-        const char* valueEnd = lineEnd(valueBegin);
         const char* next = valueEnd == m_end ? m_end : valueEnd + 1;
         if (valueEnd > valueBegin && valueEnd[-1] == '\r') {
             --valueEnd;
@@ -78,6 +91,19 @@ private:
             ++p;
         }
         return p;
+    }
+
+    // A bit for each LF among the 16 bytes at p (bit i for p[i]); 0 when fewer than 16
+    // bytes are left or the machine offers no 16-byte compare.
+    std::uint32_t newlinesIn16([[maybe_unused]] const char* p) const noexcept {
+#if defined(__SSE2__) || defined(_M_X64)
+        if (m_end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            return static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+        }
+#endif
+        return 0;
     }
 
     int parseCode(const char* p, const char* end) const {

@@ -5,6 +5,7 @@
 #include "drawing/textview.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace drawing {
 
@@ -90,9 +91,18 @@ bool selected(const EntityView& entity, PickMode mode, const PickRect& rect) {
 std::vector<EntityId> pick(const Document& document, const TypeFilter& filter, PickMode mode,
                            const PickRect& rect) {
     std::vector<EntityId> picked;
+    // A document hands out the same view of a noted type's name for all its entities: the
+    // filter's answer for the last such view is kept (equal views hold equal names).
+    std::optional<std::string_view> lastType;
+    bool lastMatched = false;
     document.forEachModelSpaceEntity([&](EntityId id) {
         const EntityView entity = document.entity(id);
-        if (!filter.matches(entity.typeName())) {
+        const std::string_view type = entity.typeName();
+        if (!lastType || type.data() != lastType->data() || type.size() != lastType->size()) {
+            lastType = type;
+            lastMatched = filter.matches(type);
+        }
+        if (!lastMatched) {
             return;
         }
         if (mode == PickMode::All || selected(entity, mode, rect)) {

@@ -61,7 +61,11 @@ void HarvestPick(cadlink::PickSet& pickSet, std::int32_t memberCount, TableModel
     // the grid and the model stay in step.
     std::vector<TVnxLine> lines;
     std::vector<TVnxText> texts;
-    texts.reserve(static_cast<std::size_t>(memberCount > 0 ? memberCount : 0));
+    // Every member adds at most one text, and one line unless it is a polyline: room for as
+    // many as there are members spares growing the lists (and copying them) as they fill.
+    const auto members = static_cast<std::size_t>(memberCount > 0 ? memberCount : 0);
+    lines.reserve(members);
+    texts.reserve(members);
     for (std::int32_t k = 0; k < memberCount; ++k) {
         beforeEntity(k);
         const auto entity = pickSet.MemberAt(k);

@@ -29,12 +29,20 @@ std::int32_t findInterval(const std::vector<double>& b, double v, Before before)
     if (b.size() < 2) {
         return -1;
     }
-    // First boundary that v is not after.
-    const auto it = std::lower_bound(b.begin(), b.end(), v, before);
-    if (it == b.begin() || it == b.end()) {
+    // First boundary that v is not after, as std::lower_bound finds it, but halving the range
+    // without a branch on the comparison: a table looks up every text of a drawing, and
+    // where those lie is no pattern a branch predictor learns.
+    std::size_t first = 0;
+    for (std::size_t n = b.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        first = before(b[first + half - 1], v) ? first + half : first;
+        n -= half;
+    }
+    const std::size_t it = first + (before(b[first], v) ? 1 : 0);
+    if (it == 0 || it == b.size()) {
         return -1;
     }
-    const auto k = static_cast<std::int32_t>(it - b.begin()) - 1;
+    const auto k = static_cast<std::int32_t>(it) - 1;
     // Strict on both sides: a value on a boundary, or NaN, lies in no interval.
     if (before(b[k], v) && before(v, b[k + 1])) {
         return k;

@@ -1,7 +1,9 @@
+#include "app/text.h"
 #include "app/tncadvnxform.h"
 #include "fakehost.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace app {
 namespace {
@@ -193,6 +195,17 @@ TEST_F(FormTest, SpinnersFreezeRowsAndColumnsWhileTheGridHasRoom) {
         }
         EXPECT_EQ(f.StringGrid1.FixedRows(), c.fixedRows) << c.rows << " rows, " << c.position;
         EXPECT_EQ(f.StringGrid1.FixedCols(), c.fixedRows) << c.rows << " cols, " << c.position;
+    }
+}
+
+// The harvest's status text is appended to in place; it reads as Decimal writes it.
+TEST(TextTest, AppendDecimalWritesWhatDecimalWrites) {
+    for (const std::int64_t value :
+         {std::int64_t{0}, std::int64_t{7}, std::int64_t{-5}, std::int64_t{223614},
+          std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
+        std::u16string text = u"x";
+        AppendDecimal(text, value);
+        EXPECT_EQ(text, u"x" + Decimal(value)) << value;
     }
 }
 

@@ -1,13 +1,16 @@
 #include "drawing/document.h"
+#include "drawing/documentindexer.h"
 #include "drawing/dxferror.h"
 #include "drawing/lineview.h"
 #include "drawing/polylineview.h"
 #include "drawing/textview.h"
+#include "fuzz/documentfuzzcheck.h"
 #include "testsupport.h"
 
 #include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 
 namespace drawing {
@@ -291,6 +294,150 @@ TEST(Document, IndexesEntitiesHandlesAndSpaces) {
     EXPECT_EQ(TextView(document.entity(0)).value(), u"Käse");
     EXPECT_EQ(document.entity(2).bytes().substr(0, 12), "  0\r\nPOLYLIN");
     EXPECT_NE(document.entity(2).bytes().find("SEQEND"), std::string_view::npos);
+}
+
+// A random drawing: a few sections around an ENTITIES section of lines, texts, polylines
+// with and without followers, inserts with attributes and unknown types, now and then in
+// paper space, with a duplicate or bad handle, a bad number, a wrong vertex count, CR LF
+// line ends or a cut-off end.
+std::string randomDrawing(std::mt19937& rng) {
+    auto chance = [&rng](unsigned in) { return rng() % in == 0; };
+    std::string out;
+    auto pair = [&](int code, const std::string& value) {
+        const std::string codeText = std::to_string(code);
+        out += chance(4)
+                   ? std::string(3 - std::min<std::size_t>(3, codeText.size()), ' ') + codeText
+                   : codeText;
+        out += '\n';
+        out += value;
+        out += '\n';
+    };
+    unsigned nextHandle = 0x100;
+    std::vector<std::string> used;
+    auto handle = [&]() {
+        if (chance(150) && !used.empty()) {
+            return used[rng() % used.size()];
+        }
+        if (chance(300)) {
+            return std::string("XYZ");
+        }
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", nextHandle++);
+        used.emplace_back(text);
+        return used.back();
+    };
+    auto number = [&]() {
+        return chance(400) ? std::string("abc")
+                           : std::to_string(static_cast<int>(rng() % 2000) - 1000) + ".5";
+    };
+    auto record = [&](const std::string& type) {
+        pair(0, type);
+        if (!chance(30)) {
+            pair(5, handle());
+        }
+        pair(8, "0");
+        if (chance(10)) {
+            pair(67, "1");
+        }
+    };
+    pair(0, "SECTION");
+    pair(2, "HEADER");
+    pair(9, "$HANDSEED");
+    pair(5, "FFFF");
+    pair(0, "ENDSEC");
+    pair(0, "SECTION");
+    pair(2, "TABLES");
+    pair(0, "TABLE");
+    pair(2, "LAYER");
+    pair(5, "2");
+    pair(0, "LAYER");
+    pair(5, "10");
+    pair(2, "0");
+    pair(0, "ENDTAB");
+    pair(0, "ENDSEC");
+    pair(0, "SECTION");
+    pair(2, "ENTITIES");
+    const std::size_t entities = 5 + rng() % 60;
+    for (std::size_t i = 0; i < entities; ++i) {
+        switch (rng() % 6) {
+        case 0:
+            record("LINE");
+            for (int code : {10, 20, 30, 11, 21, 31}) {
+                pair(code, number());
+            }
+            break;
+        case 1:
+            record("TEXT");
+            pair(10, number());
+            pair(20, number());
+            pair(1, "cell " + std::to_string(i));
+            break;
+        case 2: {
+            record("LWPOLYLINE");
+            const std::size_t vertices = rng() % 4;
+            pair(90, std::to_string(chance(40) ? vertices + 1 : vertices));
+            for (std::size_t v = 0; v < vertices; ++v) {
+                pair(10, number());
+                pair(20, number());
+            }
+            break;
+        }
+        case 3:
+            record("POLYLINE");
+            pair(66, "1");
+            for (std::size_t v = rng() % 3; v > 0; --v) {
+                record("VERTEX");
+                pair(10, number());
+            }
+            record("SEQEND");
+            break;
+        case 4:
+            record("INSERT");
+            pair(2, "B");
+            if (chance(2)) {
+                record("ATTRIB");
+                pair(1, "value");
+                record("SEQEND");
+            }
+            break;
+        default:
+            // Types beyond the first 64 are not noted.
+            record("CUSTOM" + std::to_string(rng() % 80));
+            pair(70, "1");
+            break;
+        }
+    }
+    pair(0, "ENDSEC");
+    pair(0, "SECTION");
+    pair(2, "OBJECTS");
+    pair(0, "DICTIONARY");
+    pair(5, "C");
+    pair(0, "ENDSEC");
+    pair(0, "EOF");
+    if (chance(4)) {
+        std::string crlf;
+        for (const char c : out) {
+            crlf += c == '\n' ? "\r\n" : std::string(1, c);
+        }
+        out = crlf;
+    }
+    if (chance(20)) {
+        out.resize(rng() % out.size());
+    }
+    return out;
+}
+
+// Large drawings are indexed by two threads; on random drawings, sound and damaged and split
+// wherever their middle falls, they read as one thread reads them.
+TEST(Document, IndexSplitBetweenTwoThreadsReadsAsOneThread) {
+    std::mt19937 rng(8);
+    const std::size_t takenBefore = indexHalvesTaken();
+    for (int round = 0; round < 400; ++round) {
+        const std::string bytes = randomDrawing(rng);
+        ASSERT_EQ(testing::splitIndexDifference(bytes), "") << bytes;
+    }
+    // Many of them were split indeed (damaged ones mostly fall back to one thread).
+    EXPECT_GT(indexHalvesTaken() - takenBefore, 100u);
 }
 
 TEST(Document, VertexCountThatIsNotAnIntegerNamesItsLine) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
@@ -78,6 +79,91 @@ TEST(PairReader, RefusesBadCodesAndCutOffPairs) {
     }
 }
 
+// The reader finds line ends 16 bytes at a time where it can and a word at a time near the
+// end of the bytes; on random streams of short and long lines, LF and CR LF, good and bad
+// codes, it reads what a plain line-by-line reading gives, and fails on the same line.
+TEST(PairReader, ReadsRandomStreamsAsAPlainLineSplitDoes) {
+    struct Reading {
+        std::vector<ReadPair> pairs;
+        std::size_t failedAt = 0; // line of the DxfError, 0 for none
+    };
+    auto plain = [](const std::string& bytes) {
+        Reading reading;
+        std::vector<std::pair<std::size_t, std::size_t>> lines; // begin, end (before LF)
+        for (std::size_t begin = 0; begin < bytes.size();) {
+            const std::size_t lf = bytes.find('\n', begin);
+            const std::size_t end = lf == std::string::npos ? bytes.size() : lf;
+            lines.emplace_back(begin, end);
+            begin = lf == std::string::npos ? bytes.size() : lf + 1;
+        }
+        for (std::size_t i = 0; i < lines.size(); i += 2) {
+            const std::string code = bytes.substr(lines[i].first, lines[i].second - lines[i].first);
+            std::size_t k = code.find_first_not_of(" \t");
+            k = k == std::string::npos ? code.size() : k;
+            const bool negative = k < code.size() && code[k] == '-';
+            const std::size_t digits = k + (negative ? 1 : 0);
+            const std::size_t last = code.find_first_not_of("0123456789", digits);
+            const std::size_t digitsEnd = last == std::string::npos ? code.size() : last;
+            if (digitsEnd == digits || digitsEnd - digits > 6 ||
+                code.find_first_not_of(" \t\r", digitsEnd) != std::string::npos) {
+                reading.failedAt = i + 1;
+                return reading;
+            }
+            if (i + 1 == lines.size() && lines[i].second == bytes.size()) {
+                reading.failedAt = i + 1; // no line end after the code: truncated
+                return reading;
+            }
+            const int value = std::stoi(code.substr(digits, digitsEnd - digits));
+            const std::size_t valueBegin = lines[i].second + 1;
+            std::size_t valueEnd = i + 1 < lines.size() ? lines[i + 1].second : bytes.size();
+            const std::size_t pairEnd = std::min(valueEnd + 1, bytes.size());
+            if (valueEnd > valueBegin && bytes[valueEnd - 1] == '\r') {
+                --valueEnd;
+            }
+            reading.pairs.push_back(
+                {negative ? -value : value, bytes.substr(valueBegin, valueEnd - valueBegin),
+                 bytes.substr(lines[i].first, pairEnd - lines[i].first), i + 1});
+        }
+        return reading;
+    };
+    auto read = [](const std::string& bytes) {
+        Reading reading;
+        try {
+            reading.pairs = readAll(bytes);
+        } catch (const DxfError& error) {
+            reading.failedAt = error.line();
+        }
+        return reading;
+    };
+    std::mt19937 rng(21);
+    const std::vector<std::string> codes = {"0",  "  0", " 10",     "330", "1071", "-1", "\t5",
+                                            "5 ", "8\r", "1234567", "",    "x",    "1 0"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        const std::size_t pairs = rng() % 12;
+        for (std::size_t i = 0; i < pairs; ++i) {
+            const bool crlf = rng() % 3 == 0;
+            // Mostly good codes, now and then one of the others.
+            bytes += codes[rng() % 8 != 0 ? rng() % 5 : rng() % codes.size()];
+            bytes += crlf ? "\r\n" : "\n";
+            // Values of 0 to 40 bytes: some pairs fit in 16 bytes, some do not.
+            const std::size_t length = rng() % 4 == 0 ? rng() % 41 : rng() % 9;
+            for (std::size_t k = 0; k < length; ++k) {
+                bytes += "AZ09.- \r"[rng() % 8];
+            }
+            if (i + 1 < pairs || rng() % 2 == 0) {
+                bytes += crlf ? "\r\n" : "\n";
+            }
+        }
+        const Reading expected = plain(bytes);
+        const Reading got = read(bytes);
+        ASSERT_EQ(got.failedAt, expected.failedAt) << bytes;
+        if (expected.failedAt == 0) {
+            ASSERT_EQ(got.pairs, expected.pairs) << bytes;
+        }
+    }
+}
+
 TEST(PairNumbers, AcceptOnlyFiniteDecimalNumbers) {
     for (const char* good : {"0", " -1.5 ", "+3", ".5", "5.", "1e-05", "1.E+20", "  12\r"}) {
         EXPECT_TRUE(looksLikeNumber(good)) << good;
@@ -120,6 +206,35 @@ TEST(PairNumbers, ShortDecimalsReadAsTheGeneralConversionReadsThem) {
                 << '"' << text << '"';
         }
     }
+}
+
+// The index checks numbers 16 bytes at a time; where that check says yes, the byte-by-byte
+// syntax check says yes too, and it says yes for the plain decimals drawings hold.
+TEST(PairNumbers, PlainDecimalCheckAgreesWithTheSyntaxCheck) {
+    for (const char* plainDecimal :
+         {"0", "0.0000", "-16000.0000", "   256", "+.5", "5.", "\t1\r"}) {
+        std::string buffer(plainDecimal);
+        buffer.resize(32, 'x');
+        EXPECT_TRUE(
+            looksLikePlainDecimal(std::string_view(buffer).substr(0, std::strlen(plainDecimal))))
+            << plainDecimal;
+    }
+    std::mt19937 rng(12);
+    const std::string alphabet = "0123456789.-+ \t\rex\n";
+    int agreed = 0;
+    for (int i = 0; i < 200000; ++i) {
+        std::string buffer;
+        const std::size_t length = rng() % 19;
+        for (std::size_t k = 0; k < 32; ++k) {
+            buffer += rng() % 3 != 0 ? alphabet[rng() % 10] : alphabet[rng() % alphabet.size()];
+        }
+        const std::string_view text = std::string_view(buffer).substr(0, length);
+        if (looksLikePlainDecimal(text)) {
+            ASSERT_TRUE(looksLikeNumber(text)) << '"' << text << '"';
+            ++agreed;
+        }
+    }
+    EXPECT_GT(agreed, 10000);
 }
 
 TEST(PairNumbers, HandlesAreUpTo16HexDigits) {

@@ -68,6 +68,33 @@ TEST_F(Pick, SelectsByTypeAndMode) {
     EXPECT_TRUE(pick(m_document, TypeFilter("MTEXT"), PickMode::All).empty());
 }
 
+// The pick keeps the filter's answer for a run of one type; with more types than a
+// document notes (their names then come from each entity's bytes), types alternating and
+// runs of one, it picks what the filter lets through, entity by entity.
+TEST(PickTypes, PicksWhatTheFilterLetsThroughWithManyTypes) {
+    std::string entities;
+    std::vector<std::string> types;
+    for (int i = 0; i < 90; ++i) {
+        const std::string type = i % 3 == 0 ? "LINE" : "T" + std::to_string(i % 80) + "LINE";
+        for (int run = i % 2; run >= 0; --run) {
+            entities += "0\n" + type + "\n8\n0\n";
+            types.push_back(type);
+        }
+    }
+    const Document document = Document::fromBytes(
+        "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n", "types.dxf");
+    for (const char* patterns : {"*LINE", "T1*,LINE", "T7?LINE", "LINE", "*"}) {
+        const TypeFilter filter(patterns);
+        std::vector<EntityId> expected;
+        for (EntityId id = 0; id < types.size(); ++id) {
+            if (filter.matches(types[id])) {
+                expected.push_back(id);
+            }
+        }
+        EXPECT_EQ(pick(document, filter, PickMode::All), expected) << patterns;
+    }
+}
+
 TEST_F(Pick, FollowsEditsInFileOrder) {
     const EntityId copy = m_document.duplicate(0);
     m_document.erase(2);

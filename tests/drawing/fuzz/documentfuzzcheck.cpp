@@ -1,6 +1,7 @@
 #include "documentfuzzcheck.h"
 
 #include "drawing/document.h"
+#include "drawing/documentindexer.h"
 #include "drawing/dxferror.h"
 #include "drawing/lineview.h"
 #include "drawing/mtextview.h"
@@ -98,9 +99,94 @@ void readEntity(const EntityView& entity) {
     }
 }
 
+// A drawing read, or the message refusing it.
+struct Reading {
+    std::optional<Document> document;
+    std::string error;
+};
+
+Reading readDocument(std::string_view bytes, std::size_t twoThreadsFrom) {
+    Reading reading;
+    indexWithTwoThreadsFrom(twoThreadsFrom);
+    try {
+        reading.document.emplace(Document::fromBytes(std::string(bytes), "fuzz.dxf"));
+    } catch (const DxfError& error) {
+        reading.error = error.what();
+    }
+    indexWithTwoThreadsFrom(0);
+    return reading;
+}
+
+std::string entityText(const Document& document, EntityId id) {
+    const EntityView entity = document.entity(id);
+    return std::string(entity.typeName()) + " line " + std::to_string(entity.firstLine()) +
+           (document.isModelSpace(id) ? " model " : " paper ") +
+           std::to_string(entity.bytes().size()) + " bytes: " + std::string(entity.bytes());
+}
+
+// The entity's handle and the entity that handle finds, or why the handle does not read.
+std::string handleOf(const Document& document, EntityId id) {
+    try {
+        const std::int64_t handle = document.entity(id).handle();
+        const std::optional<EntityId> found = document.findByHandle(handle);
+        return std::to_string(handle) + " finds " + (found ? std::to_string(*found) : "none");
+    } catch (const DxfError& error) {
+        return error.what();
+    }
+}
+
 } // namespace
 
+std::string splitIndexDifference(std::string_view bytes) {
+    Reading one = readDocument(bytes, 0);
+    Reading two = readDocument(bytes, 1);
+    if (one.error != two.error) {
+        return "refused by one thread with \"" + one.error + "\", by two with \"" + two.error +
+               "\"";
+    }
+    if (!one.document) {
+        return {};
+    }
+    Document& a = *one.document;
+    Document& b = *two.document;
+    if (a.entityCount() != b.entityCount()) {
+        return "one thread reads " + std::to_string(a.entityCount()) + " entities, two " +
+               std::to_string(b.entityCount());
+    }
+    for (EntityId id = 0; id < a.entityCount(); ++id) {
+        const std::string textA = entityText(a, id);
+        const std::string textB = entityText(b, id);
+        if (textA != textB) {
+            return "entity " + std::to_string(id) + " reads as " + textA + " and as " + textB;
+        }
+        if (handleOf(a, id) != handleOf(b, id)) {
+            return "entity " + std::to_string(id) + " has other handles";
+        }
+    }
+    if (a.handleSeed() != b.handleSeed()) {
+        return "the handle seeds differ";
+    }
+    // A copy's fresh handle tells the largest handle each reading found.
+    if (a.entityCount() > 0) {
+        auto copyHandle = [](Document& document) -> std::string {
+            try {
+                return std::to_string(document.entity(document.duplicate(0)).handle());
+            } catch (const DxfError& error) {
+                return error.what();
+            }
+        };
+        if (copyHandle(a) != copyHandle(b)) {
+            return "copies get other handles";
+        }
+    }
+    return {};
+}
+
 void checkDocumentInput(std::string_view bytes) {
+    if (const std::string difference = splitIndexDifference(bytes); !difference.empty()) {
+        std::fprintf(stderr, "%s\n", difference.c_str());
+        failCheck("a drawing reads otherwise when its index is split between two threads");
+    }
     std::optional<Document> read;
     if (!tolerant([&] { read.emplace(Document::fromBytes(std::string(bytes), "fuzz.dxf")); })) {
         return;

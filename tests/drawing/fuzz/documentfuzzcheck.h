@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace drawing::testing {
@@ -10,4 +11,9 @@ namespace drawing::testing {
 // read back) aborts, so that the fuzzer reports it and the regression test fails.
 void checkDocumentInput(std::string_view bytes);
 
+// Reads bytes as a drawing twice, by one thread and with the index split between two (as
+// large drawings are), and tells the first difference between the two readings: the error
+// refusing the bytes, the entities (bytes, lines, types, spaces, handles) or the handles
+// a copy gets. Empty when the two agree.
+std::string splitIndexDifference(std::string_view bytes);
 } // namespace drawing::testing
