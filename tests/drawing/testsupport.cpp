@@ -93,13 +93,22 @@ std::string dumpModelSpace(const Document& document) {
         out += entity.typeName();
         if (entity.typeName() == "TEXT") {
             const TextView text(entity);
-            out += " " + pythonEscape(text.value()) + " " + formatPoint(text.insertionPoint()) +
-                   " " + (text.hasAlignmentPoint() ? formatPoint(text.alignmentPoint()) : "-") +
-                   " " + std::to_string(text.horizontalAlignment()) + " " +
-                   std::to_string(text.verticalAlignment());
+            // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on " " + a string.
+            for (const std::string& field :
+                 {pythonEscape(text.value()), formatPoint(text.insertionPoint()),
+                  text.hasAlignmentPoint() ? formatPoint(text.alignmentPoint()) : std::string("-"),
+                  std::to_string(text.horizontalAlignment()),
+                  std::to_string(text.verticalAlignment())}) {
+                out += ' ';
+                out += field;
+            }
         } else if (entity.typeName() == "LINE") {
             const LineView line(entity);
-            out += " " + formatPoint(line.startPoint()) + " " + formatPoint(line.endPoint());
+            for (const std::string& field :
+                 {formatPoint(line.startPoint()), formatPoint(line.endPoint())}) {
+                out += ' ';
+                out += field;
+            }
         } else if (entity.typeName() == "LWPOLYLINE") {
             const PolylineView polyline(entity);
             out += polyline.isClosed() ? " 1" : " 0";
@@ -175,7 +184,8 @@ int runPythonScript(const std::string& script, const std::vector<std::string>& a
     std::string command =
         quote(pythonWithEzdxf()) + " " + quote((testSourceDir() / script).string());
     for (const std::string& argument : arguments) {
-        command += " " + quote(argument);
+        command += ' ';
+        command += quote(argument);
     }
     command += " 2>&1";
     output.clear();
