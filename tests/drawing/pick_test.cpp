@@ -75,7 +75,10 @@ TEST(PickTypes, PicksWhatTheFilterLetsThroughWithManyTypes) {
     std::string entities;
     std::vector<std::string> types;
     for (int i = 0; i < 90; ++i) {
-        const std::string type = i % 3 == 0 ? "LINE" : "T" + std::to_string(i % 80) + "LINE";
+        std::string type = "LINE";
+        if (i % 3 != 0) {
+            type.insert(0, std::to_string(i % 80)).insert(0, 1, 'T');
+        }
         for (int run = i % 2; run >= 0; --run) {
             entities += "0\n" + type + "\n8\n0\n";
             types.push_back(type);
