@@ -16,6 +16,9 @@
 #include <QThread>
 #include <QTimer>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -54,6 +57,14 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+#if defined(__GLIBC__)
+    // Opening a drawing allocates and frees blocks of megabytes on several threads (its index,
+    // its picture). glibc raises its mmap threshold whenever such a block is freed, after which
+    // blocks of that size come from the threads' heaps and stay with the process once freed:
+    // a fixed threshold keeps giving them back (a quarter less memory after opening a 50 MB
+    // drawing).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 #ifdef _WIN32
     // "取得" and "更新" call the running CAD from this thread: it enters a single-threaded
     // apartment before any COM call (Qt's own OleInitialize then joins it) and leaves it last,
