@@ -3,6 +3,7 @@
 #include "drawing/display/palette.h"
 #include "gui/fonts.h"
 #include "gui/qtext.h"
+#include "gui/textwidths.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -24,24 +25,11 @@ namespace {
 
 namespace display = drawing::display;
 
-// The reference font is laid out at this pixel size and scaled to each text's height.
-constexpr int kReferencePixels = 100;
 // Texts smaller than this on screen are drawn as their baseline.
 constexpr double kSmallestLegibleText = 2.0;
 // A build that takes longer than this shows how far it has come, refreshed this often.
 constexpr qint64 kQuietBuildMilliseconds = 500;
 constexpr int kProgressMilliseconds = 100;
-
-// The font texts are measured and drawn in, at the reference size.
-QFont referenceFont() {
-    QFont font = GothicFont(kReferencePixels);
-    font.setStyleHint(QFont::SansSerif);
-    // Texts are drawn scaled, stretched and slanted: glyph outlines as designed, not as
-    // hinted for the reference size, keep their shape under those transforms.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setKerning(false);
-    return font;
-}
 
 QTransform translation(double x, double y) {
     return QTransform::fromTranslate(x, y);
@@ -76,40 +64,6 @@ QColor fromRgb(std::uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
 
-// Widths of texts in a font, for one thread. Kerning is off, so a text of the scripts that
-// shape one character to one glyph (Latin, kana, ideographs, full-width forms) is as wide as
-// its characters together; their widths are measured once. Any other text is measured whole.
-class TextWidths {
-public:
-    explicit TextWidths(const QFont& font) : m_metrics(font), m_widths(0x10000, kUnknown) {}
-
-    double width(std::u16string_view text) {
-        double sum = 0.0;
-        for (const char16_t c : text) {
-            if (!oneGlyph(c)) {
-                return m_metrics.horizontalAdvance(
-                    QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
-            }
-            double& width = m_widths[c];
-            if (width == kUnknown) {
-                width = m_metrics.horizontalAdvance(QChar(c));
-            }
-            sum += width;
-        }
-        return sum;
-    }
-
-private:
-    static bool oneGlyph(char16_t c) {
-        return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x2FF) ||
-               (c >= 0x3000 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-               (c >= 0xFF01 && c <= 0xFFEF);
-    }
-    static constexpr double kUnknown = -1.0;
-    QFontMetricsF m_metrics;
-    std::vector<double> m_widths;
-};
-
 } // namespace
 
 // A display list being built on other threads. The building thread fills in the results
@@ -127,16 +81,15 @@ struct DrawingView::Build {
 };
 
 DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
-    m_font = referenceFont();
+    m_font = DrawingTextFont();
     const QFontMetricsF metrics(m_font);
     m_metrics.capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7;
     m_metrics.descent = metrics.descent();
     m_metrics.makeAdvance = [] {
         // A font of its own for each building thread: copies of a font share its engine and
         // caches, which serve one thread at a time.
-        return [measure = std::make_shared<TextWidths>(referenceFont())](std::u16string_view text) {
-            return measure->width(text);
-        };
+        return [measure = std::make_shared<TextWidths>(DrawingTextFont())](
+                   std::u16string_view text) { return measure->width(text); };
     };
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressMilliseconds);

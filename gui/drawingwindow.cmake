@@ -4,5 +4,6 @@
 if(VERINOX_GUI_DRAWING_SESSION)
     target_sources(verinox_gui PRIVATE
         ${CMAKE_CURRENT_LIST_DIR}/drawingview.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/drawingwindow.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/drawingwindow.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/textwidths.cpp)
 endif()

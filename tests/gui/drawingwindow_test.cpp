@@ -4,6 +4,7 @@
 #include "gui/drawingview.h"
 #include "gui/drawingwindow.h"
 #include "gui/startup.h"
+#include "gui/textwidths.h"
 // moc cannot read the standard headers these bring in, and needs nothing of them.
 #ifndef Q_MOC_RUN
 #include "cadlink/dxf/sessionwindows.h"
@@ -396,6 +397,33 @@ private slots:
         const QRectF shown(view().toDrawing(QPointF(0, view().height())),
                            view().toDrawing(QPointF(view().width(), 0)));
         QVERIFY(shown.contains(view().extents()));
+    }
+
+    // Texts are measured by their characters' widths where a script gives each character one
+    // glyph: the sum is what the font measures for the whole text, in every such script and
+    // beside those measured whole.
+    void textWidthsAreTheWholeTextsWidths() {
+        const QFont font = gui::DrawingTextFont();
+        const QFontMetricsF metrics(font);
+        gui::TextWidths widths(font);
+        const std::u16string texts[] = {
+            u"R12C3",
+            u"note 12345",
+            u"Ø 25 ±0.1° ¼",
+            u"表示 テーブル ｱｲｳｴｵ",
+            u"ＡＢＣ１２３（株）",
+            u"漢字かなカナ、。",
+            u"AV Ta fi ffl",
+            u"e\u0301 combining",
+            u"שלום",
+            u"مرحبا",
+            u"",
+        };
+        for (const std::u16string& text : texts) {
+            const double whole = metrics.horizontalAdvance(QString::fromStdU16String(text));
+            QVERIFY2(std::abs(widths.width(text) - whole) <= 1e-9 * (1 + whole),
+                     qPrintable(QString::fromStdU16String(text)));
+        }
     }
 
     void regenerateRedrawsAtOnce() {
