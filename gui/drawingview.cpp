@@ -281,7 +281,6 @@ void DrawingView::setView(QPointF center, double pixelsPerUnit) {
     m_center = center;
     m_scale = std::clamp(pixelsPerUnit, 1e-9, 1e9);
     m_fitted = false;
-    m_zoomWhenBuilt = false; // a view chosen while building stays
     invalidate();
     Q_EMIT viewChanged();
 }

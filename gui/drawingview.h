@@ -151,7 +151,8 @@ private:
     std::unique_ptr<Build> m_build;
     std::uint64_t m_buildSerial = 0;
     QTimer* m_progressTimer = nullptr;
-    // Zoom to the extents once the running build is done (a new document).
+    // Zoom to the extents once the running build is done (a new document), whatever view was
+    // set while nothing of it could be seen.
     bool m_zoomWhenBuilt = false;
 
     QPointF m_center;

@@ -145,7 +145,9 @@ private:
         const QString path = m_dir.filePath(QStringLiteral("pick.dxf"));
         writeFile(path, kDrawing);
         QVERIFY(m_window->OpenFile(path));
-        // A fixed view: 10 pixels a drawing unit around (50, 20).
+        // A fixed view once the drawing is shown (until then it gives way to the extents): 10
+        // pixels a drawing unit around (50, 20).
+        view().waitForBuild();
         view().setView(QPointF(50, 20), 10.0);
     }
 
@@ -373,16 +375,22 @@ private slots:
     }
 
     // The picture is built off the GUI thread: opening returns at once, the event loop goes
-    // on, and the view shows the drawing (zoomed to it) once built. A drawing closed or
-    // replaced while it is being built is not drawn.
+    // on, and the view shows the drawing (zoomed to it, whatever was zoomed on the empty view
+    // meanwhile) once built. A drawing closed or replaced while it is being built is not
+    // drawn.
     void buildsWhileTheWindowGoesOn() {
+        const QString path = m_dir.filePath(QStringLiteral("pick.dxf"));
+        QVERIFY(m_window->OpenFile(path));
         QVERIFY(view().isBuilding());
+        view().zoomAbout(QPointF(10, 10), 8.0); // a wheel turn on nothing yet
         QSignalSpy built(&view(), &gui::DrawingView::built);
         QVERIFY(built.wait(5000));
         QVERIFY(!view().isBuilding());
         QCOMPARE(view().itemCount(), std::size_t{6});
+        const QRectF fitted(view().toDrawing(QPointF(0, view().height())),
+                            view().toDrawing(QPointF(view().width(), 0)));
+        QVERIFY(fitted.contains(view().extents()));
 
-        const QString path = m_dir.filePath(QStringLiteral("pick.dxf"));
         QVERIFY(m_window->OpenFile(path));
         QVERIFY(view().isBuilding());
         m_session.Close(); // the document goes while its picture is being built
@@ -437,7 +445,8 @@ private slots:
     // The session tells the window of edits made elsewhere; it redraws once they stop, and
     // shows the session's drawing when one is opened or closed elsewhere.
     void editsElsewhereAreDrawnOnceTheyStop() {
-        // The drawing just opened is still being built: the edit waits for that picture.
+        // The drawing is being built again: the edit waits for that picture.
+        view().rebuild();
         QVERIFY(view().isBuilding());
         m_session.Document().erase(1);
         QVERIFY(!view().isBuilding());
