@@ -81,6 +81,9 @@ public:
     // for an erased one.
     EntityView entity(EntityId id) const;
     bool isErased(EntityId id) const;
+    // A live entity's handle as the index read it (or as a copy was given), 0 when it has
+    // none: entity(id).handle() without decoding the entity. Throws as entity() does.
+    std::int64_t handleOf(EntityId id) const { return live(id).handle; }
     // True for an entity of the ENTITIES section without "67 1" (paper space).
     bool isModelSpace(EntityId id) const;
     // The live entity of the ENTITIES section with this handle; nothing for 0, for
@@ -201,7 +204,10 @@ private:
     const EntityRecord& live(EntityId id) const;
     EntityRecord& live(EntityId id);
     std::string_view bytesOf(EntityId id) const;
+    // Puts bytes in place of an entity's and tells the listeners, before and after.
     void replaceBytes(EntityId id, std::string bytes);
+    // The same without telling: for a copy, which tells once it is in place.
+    void storeBytes(EntityId id, std::string bytes);
     void movePoint(EntityId id, const Point3& point, bool byAlignment);
     // Tells the listener of setOnEditing that an edit begins, and the one of setOnEdited that
     // it completed.
@@ -238,8 +244,6 @@ private:
     std::uint64_t m_revision = 0;
     std::function<void()> m_onEdited;
     std::function<void()> m_onEditing;
-    // Set while duplicate() builds a copy: its bytes are in before the copy is in place.
-    bool m_copying = false;
 };
 
 template <class Visit>

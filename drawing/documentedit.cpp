@@ -139,10 +139,12 @@ std::string Document::handleText(std::int64_t handle, std::string_view like) con
 }
 
 void Document::replaceBytes(EntityId id, std::string bytes) {
-    // A copy has told already, before its first change.
-    if (!m_copying) {
-        editing();
-    }
+    editing();
+    storeBytes(id, std::move(bytes));
+    edited();
+}
+
+void Document::storeBytes(EntityId id, std::string bytes) {
     EntityRecord& record = m_entities[id];
     if (record.replacement >= 0) {
         m_replacements[static_cast<std::size_t>(record.replacement)] = std::move(bytes);
@@ -152,10 +154,6 @@ void Document::replaceBytes(EntityId id, std::string bytes) {
     }
     m_modified = true;
     ++m_revision;
-    // Every edit but a copy ends here (or in erase); a copy tells once it is in place.
-    if (!m_copying) {
-        edited();
-    }
 }
 
 void Document::setTextValue(EntityId id, std::u16string_view value) {
@@ -361,14 +359,6 @@ std::int64_t Document::takeFreshHandle() {
 }
 
 EntityId Document::duplicate(EntityId id) {
-    // The listener hears of the copy once it is in place among the model space's entities.
-    struct Copying {
-        bool& flag;
-        explicit Copying(bool& f) : flag(f) { flag = true; }
-        ~Copying() { flag = false; }
-        Copying(const Copying&) = delete;
-        Copying& operator=(const Copying&) = delete;
-    } copying(m_copying);
     const EntityView view = entity(id);
     editing();
     const std::string_view bytes = view.bytes();
@@ -446,7 +436,7 @@ EntityId Document::duplicate(EntityId id) {
     m_copyAnchors.push_back(anchor);
     setSpan(copyId, source.begin, endOf(id));
     setLine(copyId, lineOf(id));
-    replaceBytes(copyId, std::move(copy));
+    storeBytes(copyId, std::move(copy));
 
     std::vector<EntityId>& after = m_copiesAfter[anchor];
     auto position = after.begin();

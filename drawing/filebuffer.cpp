@@ -80,12 +80,9 @@ FileBuffer::Bytes FileBuffer::allocate(std::size_t size) {
     if (wanted >= 4 * kHugePage) {
         const std::size_t rounded = (wanted + kHugePage - 1) / kHugePage * kHugePage;
         bytes = static_cast<char*>(std::aligned_alloc(kHugePage, rounded));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
         if (bytes != nullptr) {
-            // Advice only: without transparent huge pages the memory is ordinary.
-            ::madvise(bytes, rounded, MADV_HUGEPAGE);
+            adviseHugePages(bytes, rounded);
         }
-#endif
     } else {
         bytes = static_cast<char*>(std::malloc(wanted));
     }

@@ -215,17 +215,7 @@ public:
         cadCall("Erase", [&] { doc().erase(m_id); });
     }
     std::int64_t ObjectId() override {
-        return cadCall("ObjectId", [&] {
-            // The handle pair found with the text's other fields; a bad one (or none) is
-            // left to the general route, which fails or numbers the text as it does.
-            if (const drawing::TextView::Fields* read = fieldsIfReadable(); read && read->handle) {
-                if (const auto handle = drawing::parseHandle(read->handle->value);
-                    handle && *handle != 0) {
-                    return *handle;
-                }
-            }
-            return DrawingSession::ObjectIdOf(doc(), m_id);
-        });
+        return cadCall("ObjectId", [&] { return DrawingSession::ObjectIdOf(doc(), m_id); });
     }
     std::shared_ptr<CadEntity> Duplicate() override {
         const drawing::EntityId copy = cadCall("Duplicate", [&] { return doc().duplicate(m_id); });
@@ -637,7 +627,7 @@ std::shared_ptr<CadApp> DrawingSession::GetActiveApp() {
 }
 
 std::int64_t DrawingSession::ObjectIdOf(const drawing::Document& document, drawing::EntityId id) {
-    const std::int64_t handle = document.entity(id).handle();
+    const std::int64_t handle = document.handleOf(id);
     return handle != 0 ? handle : -static_cast<std::int64_t>(id) - 1;
 }
 

@@ -538,9 +538,7 @@ DisplayList::DisplayList(const Document& document, const TextMetrics& metrics) {
 
 std::optional<DisplayList> DisplayList::build(const Document& document, const TextMetrics& metrics,
                                               const BuildControl& control) {
-    std::vector<EntityId> ids;
-    ids.reserve(document.entityCount());
-    document.forEachModelSpaceEntity([&ids](EntityId id) { ids.push_back(id); });
+    const std::vector<EntityId> ids = document.modelSpaceEntities();
     const BlockTable blocks(document);
     const LayerTable layers(document);
 
@@ -604,9 +602,6 @@ std::optional<DisplayList> DisplayList::build(const Document& document, const Te
     }
     if (stop) {
         return std::nullopt;
-    }
-    if (control.progress && ids.empty()) {
-        control.progress(0, 0);
     }
 
     // The parts one after the other, in file order.

@@ -96,7 +96,6 @@ public:
     // The bounds of everything drawn; not valid when nothing is.
     [[nodiscard]] const Box& extents() const noexcept { return m_extents; }
     [[nodiscard]] double capHeight() const noexcept { return m_capHeight; }
-    [[nodiscard]] double descent() const noexcept { return m_descent; }
 
     // The bounds of an item: its strokes' points and its labels' boxes.
     [[nodiscard]] const Box& bounds(std::uint32_t item) const { return m_index.box(item); }

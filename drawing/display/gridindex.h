@@ -14,7 +14,6 @@ public:
     // Indexes boxes (each must be valid), known from then on by their positions.
     void build(std::vector<Box> boxes);
 
-    [[nodiscard]] std::size_t size() const noexcept { return m_boxes.size(); }
     [[nodiscard]] const Box& box(std::uint32_t index) const { return m_boxes[index]; }
     // The positions of the boxes meeting area (edges included), in increasing order.
     [[nodiscard]] std::vector<std::uint32_t> meeting(const Box& area) const;
