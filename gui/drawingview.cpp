@@ -2,7 +2,6 @@
 
 #include "drawing/display/palette.h"
 #include "gui/fonts.h"
-#include "gui/qtext.h"
 #include "gui/textwidths.h"
 
 #include <QElapsedTimer>
@@ -74,8 +73,7 @@ struct DrawingView::Build {
     std::atomic<std::size_t> done{0};
     std::atomic<std::size_t> total{0};
     std::optional<display::DisplayList> list;
-    std::vector<QString> labelTexts;
-    std::exception_ptr failure;
+    std::string failure; // what went wrong, when the build threw
     // Last, so that it is joined before the results it writes go.
     std::jthread thread;
 };
@@ -112,9 +110,8 @@ void DrawingView::setDocument(const drawing::Document* document) {
     stopBuild();
     m_document = document;
     m_list = display::DisplayList();
-    m_labelTexts.clear();
-    m_extents = QRectF();
     m_hovered.reset();
+    m_selectedIds.clear();
     m_selected.clear();
     m_isSelected.clear();
     m_zoomWhenBuilt = true;
@@ -128,15 +125,13 @@ void DrawingView::rebuild() {
 }
 
 void DrawingView::startBuild() {
+    if (m_document == nullptr) {
+        showList(display::DisplayList());
+        return;
+    }
     auto build = std::make_unique<Build>();
     build->serial = ++m_buildSerial;
     build->started.start();
-    if (m_document == nullptr) {
-        build->list.emplace();
-        m_build = std::move(build);
-        adopt(*m_build);
-        return;
-    }
     Build* const b = build.get();
     const drawing::Document* const document = m_document;
     // The thread reads the document and the metrics only; the view waits for it (or stops
@@ -150,14 +145,10 @@ void DrawingView::startBuild() {
                 b->done = done;
             };
             b->list = display::DisplayList::build(*document, metrics, control);
-            if (b->list) {
-                b->labelTexts.reserve(b->list->labels().size());
-                for (const display::DisplayList::Label& label : b->list->labels()) {
-                    b->labelTexts.push_back(toQString(label.text));
-                }
-            }
+        } catch (const std::exception& e) {
+            b->failure = e.what();
         } catch (...) {
-            b->failure = std::current_exception();
+            b->failure = "unknown error";
         }
         if (!stop.stop_requested()) {
             QMetaObject::invokeMethod(
@@ -179,20 +170,17 @@ void DrawingView::adopt(Build& build) {
     if (build.thread.joinable()) {
         build.thread.join();
     }
-    m_progressTimer->stop();
-    if (build.failure) {
-        try {
-            std::rethrow_exception(build.failure);
-        } catch (const std::exception& e) {
-            qWarning("the drawing could not be drawn: %s", e.what());
-        } catch (...) {
-            qWarning("the drawing could not be drawn");
-        }
+    if (!build.failure.empty()) {
+        qWarning("the drawing could not be drawn: %s", build.failure.c_str());
     }
-    m_list = build.list ? std::move(*build.list) : display::DisplayList();
-    m_labelTexts = std::move(build.labelTexts);
+    display::DisplayList list = build.list ? std::move(*build.list) : display::DisplayList();
     m_build.reset(); // build is gone from here on
-    m_extents = toQRect(m_list.extents());
+    showList(std::move(list));
+}
+
+void DrawingView::showList(display::DisplayList list) {
+    m_progressTimer->stop();
+    m_list = std::move(list);
     // Selections and hovers are by item index; they are kept by entity across builds.
     m_hovered.reset();
     setSelected(std::vector<drawing::EntityId>(m_selectedIds));
@@ -206,8 +194,8 @@ void DrawingView::adopt(Build& build) {
 
 void DrawingView::stopBuild() {
     if (m_build) {
-        m_build->thread.request_stop();
-        m_build.reset();
+        m_build.reset(); // its thread is asked to stop and joined
+
         m_progressTimer->stop();
         update();
     }
@@ -221,7 +209,7 @@ void DrawingView::waitForBuild() {
 
 QRectF DrawingView::extents() {
     waitForBuild();
-    return m_extents;
+    return toQRect(m_list.extents());
 }
 
 std::size_t DrawingView::itemCount() {
@@ -232,11 +220,6 @@ std::size_t DrawingView::itemCount() {
 std::size_t DrawingView::skippedCount() {
     waitForBuild();
     return m_list.skippedCount();
-}
-
-const display::DisplayList& DrawingView::displayList() {
-    waitForBuild();
-    return m_list;
 }
 
 void DrawingView::setLightBackground(bool light) {
@@ -290,16 +273,17 @@ void DrawingView::zoomExtents() {
         m_zoomWhenBuilt = true; // the extents are not known yet
         return;
     }
-    if (m_extents.isNull() && m_list.items().empty()) {
+    const QRectF extents = toQRect(m_list.extents());
+    if (extents.isNull() && m_list.items().empty()) {
         setView(QPointF(0, 0), 1.0);
         m_fitted = true;
         return;
     }
-    const double w = std::max(m_extents.width(), 1e-6);
-    const double h = std::max(m_extents.height(), 1e-6);
+    const double w = std::max(extents.width(), 1e-6);
+    const double h = std::max(extents.height(), 1e-6);
     // A margin of 5 % on each side.
     const double scale = std::min(width() / (w * 1.1), height() / (h * 1.1));
-    setView(m_extents.center(), scale > 0 ? scale : 1.0);
+    setView(extents.center(), scale > 0 ? scale : 1.0);
     m_fitted = true;
 }
 
@@ -429,7 +413,10 @@ void DrawingView::drawItem(QPainter& painter, std::uint32_t index, const QTransf
             painter.setPen(colorOf(label.color));
         }
         painter.setFont(fontFor(label.stretch));
-        painter.drawText(QPointF(0, 0), m_labelTexts[l]);
+        // The label's own characters, not a copy.
+        painter.drawText(QPointF(0, 0),
+                         QString::fromRawData(reinterpret_cast<const QChar*>(label.text.data()),
+                                              static_cast<qsizetype>(label.text.size())));
         painter.restore();
     }
 }

@@ -100,8 +100,6 @@ public:
     // How many entities the display list holds, and how many it left out (unreadable data).
     [[nodiscard]] std::size_t itemCount();
     [[nodiscard]] std::size_t skippedCount();
-    // What the view draws.
-    [[nodiscard]] const drawing::display::DisplayList& displayList();
     // Renders the drawing at the current view into painter's device of the view's size:
     // what a paint does, for benchmarks and screenshots.
     void render(QPainter& painter);
@@ -129,6 +127,8 @@ private:
     void startBuild();
     void buildFinished(std::uint64_t serial);
     void adopt(Build& build);
+    // Shows list in place of the one shown.
+    void showList(drawing::display::DisplayList list);
     void invalidate();
     void paintProgress(QPainter& painter);
     void renderNow(QPainter& painter);
@@ -140,10 +140,8 @@ private:
     void usePen(QPainter& painter, std::uint32_t color);
 
     const drawing::Document* m_document = nullptr;
-    // What to draw, in drawing coordinates, and the labels' texts for the painter.
+    // What to draw, in drawing coordinates.
     drawing::display::DisplayList m_list;
-    std::vector<QString> m_labelTexts;
-    QRectF m_extents;
     QFont m_font;
     std::map<int, QFont> m_stretchedFonts;
     drawing::display::TextMetrics m_metrics;

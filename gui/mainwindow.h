@@ -52,8 +52,6 @@ public:
     [[nodiscard]] app::TncadVNXForm& Form() { return m_form; }
     [[nodiscard]] GridView& StringGrid1() { return *m_grid1; }
     [[nodiscard]] QMenu& PopupMenu1() { return *m_popup; }
-    // Where the settings are written (and read, unless only a file beside the executable exists).
-    [[nodiscard]] const QString& SettingsPath() const { return m_settingsPlaces.write; }
     [[nodiscard]] QPlainTextEdit& Memo1() { return *m_memo1; }
 
     // The replace dialog and the candidate popup, created after this window (start-up order).

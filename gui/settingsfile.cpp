@@ -84,7 +84,7 @@ app::StoredSettings SettingsFile::Read() const {
 
 QString
 SettingsFile::Write(const std::vector<std::pair<std::u16string, std::u16string>>& values) const {
-    QSettings ini(m_path, QSettings::IniFormat);
+    QSettings ini(m_writePath, QSettings::IniFormat);
     ini.beginGroup(QLatin1String(kSection));
     for (const auto& [key, value] : values) {
         ini.setValue(toQString(key), toQString(value));
@@ -93,7 +93,7 @@ SettingsFile::Write(const std::vector<std::pair<std::u16string, std::u16string>>
     ini.sync();
     if (ini.status() != QSettings::NoError) {
         return QStringLiteral("設定ファイル %1 に書き込めませんでした。")
-            .arg(QDir::toNativeSeparators(m_path));
+            .arg(QDir::toNativeSeparators(m_writePath));
     }
     return {};
 }

@@ -19,8 +19,8 @@ public:
         friend bool operator==(const Places&, const Places&) = default;
     };
 
-    explicit SettingsFile(QString path) : m_path(path), m_readPath(std::move(path)) {}
-    explicit SettingsFile(const Places& places) : m_path(places.write), m_readPath(places.read) {}
+    explicit SettingsFile(const Places& places)
+        : m_writePath(places.write), m_readPath(places.read) {}
 
     // The executable's path with the extension ".ini". When the executable's folder (or that
     // file) cannot be written (an installed copy), the same file name in `userFolder` is written
@@ -35,9 +35,6 @@ public:
     // DefaultPlaces for this process: its executable and the user's configuration folder.
     [[nodiscard]] static Places PlacesForThisProcess();
 
-    // Reads from and writes to one file.
-    [[nodiscard]] const QString& Path() const { return m_path; }
-
     // The stored values; a missing or unreadable file, section or key reads as missing, and so
     // does a file larger than 1 MiB.
     [[nodiscard]] app::StoredSettings Read() const;
@@ -48,7 +45,7 @@ public:
     Write(const std::vector<std::pair<std::u16string, std::u16string>>& values) const;
 
 private:
-    QString m_path;
+    QString m_writePath;
     QString m_readPath;
 };
 
