@@ -1,10 +1,14 @@
 #include "bigdrawing.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace bench {
 
@@ -150,6 +154,43 @@ std::string MakeBigDrawing(const BigDrawing& layout, const std::filesystem::path
     std::snprintf(seed, sizeof seed, "%llX", w.nextHandle());
     out.replace(valueAt, valueEnd - valueAt, seed);
     return out;
+}
+
+const std::filesystem::path& BenchDrawingFile(int rows) {
+    static std::map<int, std::filesystem::path> made;
+    auto it = made.find(rows);
+    if (it == made.end()) {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / "verinox-bench-cli";
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path path = dir / ("table-" + std::to_string(rows) + ".dxf");
+        std::ofstream(path, std::ios::binary)
+            << MakeBigDrawing({rows, 12, 300000}, ExampleDrawing());
+        it = made.emplace(rows, path).first;
+    }
+    return it->second;
+}
+
+std::size_t ReadInto(const std::filesystem::path& path, char* buffer, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t got = 0;
+    while (fd >= 0 && got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return got;
+}
+
+std::size_t ReadIntoMemory(const std::filesystem::path& path) {
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    const auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
+    return ReadInto(path, buffer.get(), size);
 }
 
 } // namespace bench

@@ -5,6 +5,7 @@
 // texts) away from the table, written into the model space of the example drawing (an R2018
 // file) so that outside readers accept it.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,18 @@ std::string MakeBigDrawing(const BigDrawing& layout, const std::filesystem::path
 
 // The example drawing of the source tree.
 std::filesystem::path ExampleDrawing();
+
+// The drawing with `rows` x 12 table cells among 300,000 other entities (the command line's
+// benchmark drawing), written once per run into a folder of the system's temporary one; the
+// benchmark programs share the file.
+const std::filesystem::path& BenchDrawingFile(int rows);
+
+// Reads the file with read(2) into buffer (size bytes at most), and nothing else; returns the
+// bytes read.
+std::size_t ReadInto(const std::filesystem::path& path, char* buffer, std::size_t size);
+// A plain read into freshly allocated memory, as most programs read a file: the baseline the
+// benchmarks' "x_read" ratios are taken over.
+std::size_t ReadIntoMemory(const std::filesystem::path& path);
 
 // Table cell (row, col), counted from 0, is left empty in the drawing.
 inline bool CellLeftEmpty(int row, int col) {

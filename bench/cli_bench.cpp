@@ -11,13 +11,9 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -32,42 +28,11 @@ fs::path scratch() {
     return dir;
 }
 
-// The drawing with `rows` table rows, written once per run.
-const fs::path& drawingWithRows(int rows) {
-    static std::map<int, fs::path> made;
-    auto it = made.find(rows);
-    if (it == made.end()) {
-        const fs::path path = scratch() / ("table-" + std::to_string(rows) + ".dxf");
-        std::ofstream(path, std::ios::binary)
-            << bench::MakeBigDrawing({rows, 12, 300000}, bench::ExampleDrawing());
-        it = made.emplace(rows, path).first;
-    }
-    return it->second;
-}
-
-// Reads the file with read(2) into freshly allocated memory, as most programs read a file.
-std::size_t readIntoMemory(const fs::path& path) {
-    const auto size = static_cast<std::size_t>(fs::file_size(path));
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    benchmark::DoNotOptimize(buffer.get());
-    return got;
-}
-
 // Times a plain read of `path` with the benchmark's clock paused; returns seconds.
 double pausedRead(benchmark::State& state, const fs::path& path) {
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(readIntoMemory(path));
+    benchmark::DoNotOptimize(bench::ReadIntoMemory(path));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.ResumeTiming();
@@ -95,7 +60,7 @@ int run(int (*command)(const std::vector<std::string>&, std::istream&, std::ostr
 
 void BM_ExtractJson(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const fs::path& drawing = drawingWithRows(rows);
+    const fs::path& drawing = bench::BenchDrawingFile(rows);
     std::string out;
     double readSeconds = 0;
     double commandSeconds = 0;
@@ -118,7 +83,7 @@ void BM_ExtractJson(benchmark::State& state) {
 // Every cell edited, a tenth emptied and the empty tenth newly typed.
 void BM_Apply(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    const fs::path& drawing = drawingWithRows(rows);
+    const fs::path& drawing = bench::BenchDrawingFile(rows);
     const fs::path edits = scratch() / ("edits-" + std::to_string(rows) + ".tsv");
     {
         std::ofstream tsv(edits, std::ios::binary);
@@ -153,9 +118,9 @@ void BM_Apply(benchmark::State& state) {
 }
 
 void BM_ReadDrawing(benchmark::State& state) {
-    const fs::path& drawing = drawingWithRows(static_cast<int>(state.range(0)));
+    const fs::path& drawing = bench::BenchDrawingFile(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(readIntoMemory(drawing));
+        benchmark::DoNotOptimize(bench::ReadIntoMemory(drawing));
     }
     state.counters["MB"] = static_cast<double>(fs::file_size(drawing)) / 1e6;
 }

@@ -8,6 +8,7 @@
 // reports, besides MB/s, "vs_read": the fraction of the plain read's speed that open +
 // index + pick reaches (1 would be as fast as reading).
 
+#include "bigdrawing.h"
 #include "drawing/document.h"
 #include "drawing/pick.h"
 
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -183,29 +183,6 @@ const GeneratedDrawing& drawing() {
     return generated;
 }
 
-// Reads the file with read(2) into `buffer`, and nothing else.
-std::size_t readInto(const std::filesystem::path& path, char* buffer, std::size_t size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer + got, size - got);
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    benchmark::DoNotOptimize(buffer);
-    return got;
-}
-
-// A plain read into freshly allocated memory, as most programs read a file.
-std::size_t readIntoMemory(const std::filesystem::path& path) {
-    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
-    const auto buffer = std::make_unique_for_overwrite<char[]>(size + 1);
-    return readInto(path, buffer.get(), size);
-}
-
 // The read Document::open does: into memory the kernel may back with huge pages.
 std::size_t readIntoHugePages(const std::filesystem::path& path) {
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
@@ -214,13 +191,13 @@ std::size_t readIntoHugePages(const std::filesystem::path& path) {
     const std::unique_ptr<char, decltype(&std::free)> buffer(
         static_cast<char*>(std::aligned_alloc(kHugePage, rounded)), &std::free);
     ::madvise(buffer.get(), rounded, MADV_HUGEPAGE);
-    return readInto(path, buffer.get(), size);
+    return bench::ReadInto(path, buffer.get(), size);
 }
 
 void BM_ReadFileIntoMemory(benchmark::State& state) {
     drawing(); // generated before the clock starts
     for (auto _ : state) {
-        benchmark::DoNotOptimize(readIntoMemory(drawing().path()));
+        benchmark::DoNotOptimize(bench::ReadIntoMemory(drawing().path()));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * drawing().size()));
     state.counters["MB"] = static_cast<double>(drawing().size()) / 1e6;
@@ -253,7 +230,7 @@ void BM_OpenIndexAndPick(benchmark::State& state) {
         // cache, fresh buffer), so that noise from other processes hits both alike.
         state.PauseTiming();
         const auto readStart = Clock::now();
-        benchmark::DoNotOptimize(readIntoMemory(drawing().path()));
+        benchmark::DoNotOptimize(bench::ReadIntoMemory(drawing().path()));
         readSeconds += std::chrono::duration<double>(Clock::now() - readStart).count();
         state.ResumeTiming();
 

@@ -23,8 +23,6 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -127,25 +125,14 @@ BENCHMARK(BM_BuildHeadlessDisplayListOneThread)
     ->UseRealTime()
     ->Iterations(3);
 
-// The command line's benchmark drawing, written once.
+// The command line's benchmark drawing.
 const std::filesystem::path& benchmarkFile() {
-    static const std::filesystem::path path = [] {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / "verinox-bench-window";
-        std::filesystem::create_directories(dir);
-        std::filesystem::path file = dir / "table-2000.dxf";
-        std::ofstream(file, std::ios::binary)
-            << bench::MakeBigDrawing(bench::BigDrawing{}, bench::ExampleDrawing());
-        return file;
-    }();
-    return path;
+    return bench::BenchDrawingFile(2000);
 }
 
 void BM_PlainRead(benchmark::State& state) {
     for (auto _ : state) {
-        std::ifstream in(benchmarkFile(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        benchmark::DoNotOptimize(bytes.data());
+        benchmark::DoNotOptimize(bench::ReadIntoMemory(benchmarkFile()));
     }
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(benchmarkFile())) / 1e6;
 }

@@ -20,7 +20,7 @@ import traceback
 import ezdxf
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (Failure, active_window, check, clipboard_get, clipboard_set, key,  # noqa: E402
+from xsession import (active_window, check, clipboard_get, clipboard_set, key,  # noqa: E402
                       start_display, use, wait_for, windows_named, x)
 
 VERINOX, CLI, EXAMPLE, SHOTS = sys.argv[1:5]
@@ -45,17 +45,6 @@ shutil.copy2(VERINOX, TOOL)
 use(ENV)
 
 
-
-
-# --- the X server --------------------------------------------------------------------------
-
-
-
-
-
-
-
-
 def type_text(text):
     for c in text:
         if c.isupper():
@@ -64,10 +53,6 @@ def type_text(text):
             key("minus", pause=0.05)
         else:
             key(c, pause=0.05)
-
-
-
-
 
 
 def outer_geometry(window):
@@ -84,12 +69,6 @@ def outer_geometry(window):
     left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
     return (int(values["Absolute upper-left X"]) - left, int(values["Absolute upper-left Y"]) - top,
             int(values["Width"]) + left + right, int(values["Height"]) + top + bottom)
-
-
-
-
-
-
 
 
 def screenshot(name):
@@ -430,9 +409,8 @@ def closing_while_building():
     """A large drawing is drawn while the window goes on: the drawing window shows how far the
     build has come (the GUI thread paints meanwhile), and closing the tool before the picture is
     done ends it cleanly."""
-    source = os.path.join(WORK, "big-source.dxf")
-    big_drawing(source, 400000)
-    tool = Tool("big.dxf", drawing_source=source)
+    big_drawing(os.path.join(WORK, "big.dxf"), 400000)
+    tool = Tool("big.dxf", drawing_source=None)
     try:
         shot = os.path.join(SHOTS, "e2e-building.png")
 
@@ -472,6 +450,7 @@ def main():
     finally:
         wm.terminate()
         xvfb.terminate()
+        shutil.rmtree(WORK, ignore_errors=True)
     print("screenshots: %s" % SHOTS)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0

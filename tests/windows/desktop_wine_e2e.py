@@ -44,15 +44,11 @@ FONTS = ["/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
 use(ENV)
 
 
-
-
 def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-# --- the X server and Wine -----------------------------------------------------------------
-
-
+# --- Wine ------------------------------------------------------------------------------------
 
 
 def prepare_prefix():
@@ -76,16 +72,6 @@ def prepare_prefix():
     # One server for the run, ended at the end.
     subprocess.run(["wineserver", "-p10"], env=ENV, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-
-
-
-
-
-
-
-
-
-
 
 
 def screenshot(window, name):
