@@ -296,16 +296,8 @@ bool DrawingWindow::openPath(const QString& path) {
     }
     try {
         m_session.Open(toPath(path));
-    } catch (const drawing::DxfError& error) {
-        QString reason = JapaneseOpenReason(QString::fromStdString(error.reason()));
-        if (error.line() != 0) {
-            reason = QStringLiteral("%1 行目: %2").arg(error.line()).arg(reason);
-        }
-        showError(QStringLiteral("図面を開けません。"), path, reason);
-        return false;
     } catch (const std::exception& error) {
-        showError(QStringLiteral("図面を開けません。"), path,
-                  JapaneseOpenReason(QString::fromStdString(error.what())));
+        showError(QStringLiteral("図面を開けません。"), path, JapaneseOpenFailure(error));
         return false;
     }
     rememberFolder(path);

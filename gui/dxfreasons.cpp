@@ -1,5 +1,9 @@
 #include "gui/dxfreasons.h"
 
+#if VERINOX_WITH_DXF
+#include "drawing/dxferror.h"
+#endif
+
 #include <QRegularExpression>
 #include <array>
 
@@ -98,5 +102,16 @@ QString JapaneseOpenReason(const QString& reason) {
 QString JapaneseSaveReason(const QString& reason) {
     return apply(reason, kSaveRules, std::size(kSaveRules), "書き込みに失敗しました: ");
 }
+
+#if VERINOX_WITH_DXF
+QString JapaneseOpenFailure(const std::exception& error) {
+    if (const auto* dxf = dynamic_cast<const drawing::DxfError*>(&error)) {
+        const QString reason = JapaneseOpenReason(QString::fromStdString(dxf->reason()));
+        return dxf->line() != 0 ? QStringLiteral("%1 行目: %2").arg(dxf->line()).arg(reason)
+                                : reason;
+    }
+    return JapaneseOpenReason(QString::fromUtf8(error.what()));
+}
+#endif
 
 } // namespace gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 namespace gui {
 
@@ -9,5 +10,10 @@ namespace gui {
 // ones are said again here, and a rare one keeps its English words after a Japanese lead.
 [[nodiscard]] QString JapaneseOpenReason(const QString& reason);
 [[nodiscard]] QString JapaneseSaveReason(const QString& reason);
+#if VERINOX_WITH_DXF
+// Why a drawing could not be opened, as the user is told: the Japanese reason, after the line
+// where the drawing could not be read when there is one.
+[[nodiscard]] QString JapaneseOpenFailure(const std::exception& error);
+#endif
 
 } // namespace gui

@@ -17,9 +17,6 @@
 #include "gui/mainwindow.h"
 #include "gui/tinputlistform.h"
 #include "gui/tntexttikanform.h"
-#if VERINOX_WITH_DXF
-#include "drawing/dxferror.h"
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -224,15 +221,8 @@ bool OpenDrawing(ToolWindows& windows, const QString& path) {
     }
     try {
         windows.cad->session.Open(std::filesystem::path(path.toStdU16String()));
-    } catch (const drawing::DxfError& e) {
-        QString reason = JapaneseOpenReason(QString::fromStdString(e.reason()));
-        if (e.line() != 0) {
-            reason = QStringLiteral("%1 行目: %2").arg(e.line()).arg(reason);
-        }
-        reportUnopened(windows, path, reason);
-        return false;
     } catch (const std::exception& e) {
-        reportUnopened(windows, path, JapaneseOpenReason(QString::fromUtf8(e.what())));
+        reportUnopened(windows, path, JapaneseOpenFailure(e));
         return false;
     }
     if (windows.cad->drawingWindow) {
