@@ -1,5 +1,6 @@
 #include "cadlink/dxf/drawingsession.h"
 
+#include "cadlink/dxf/memberdecoder.h"
 #include "cadlink/utf8.h"
 #include "drawing/dxferror.h"
 #include "drawing/lineview.h"
@@ -63,8 +64,38 @@ struct DrawingSession::State {
     std::function<void(DrawingChange)>* onChanging = nullptr;
     // Bumped by every Open/Close, so objects of an earlier drawing fail.
     std::uint64_t generation = 0;
+    bool decodeAhead = true;
+    // Decodes the members of the pick set being read, ahead of its reader. Declared after the
+    // document it reads, so that it stops first.
+    std::unique_ptr<MemberDecoder> decoder;
+    std::shared_ptr<const PickSetData> decoderSet;
 
-    void changing(DrawingChange change) const {
+    // Stops the decoder (of the given set only, when one is given) before what it reads
+    // changes.
+    void stopDecoder(const PickSetData* set = nullptr) {
+        if (set == nullptr || set == decoderSet.get()) {
+            decoder.reset();
+            decoderSet.reset();
+        }
+    }
+
+    // Member index of set as decoded ahead, or nullptr: read it directly. A large set read
+    // from its first member gets a decoder.
+    const DecodedMember* decodedMember(const std::shared_ptr<PickSetData>& set, std::uint64_t gen,
+                                       std::size_t index) {
+        if (decoderSet != set) {
+            if (!decodeAhead || index != 0 || set->members.size() < 2 * MemberDecoder::kBlock) {
+                return nullptr;
+            }
+            stopDecoder();
+            decoder = std::make_unique<MemberDecoder>(doc(gen), set->members);
+            decoderSet = set;
+        }
+        return decoder->at(index);
+    }
+
+    void changing(DrawingChange change) {
+        stopDecoder();
         if (onChanging != nullptr && *onChanging) {
             (*onChanging)(change);
         }
@@ -129,6 +160,10 @@ public:
 class DxfLine : public CadLine, private EntityBase {
 public:
     DxfLine(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    // A line whose points were decoded ahead, at the drawing's current revision.
+    DxfLine(StatePtr state, drawing::EntityId id, const drawing::LineView::Segment& segment)
+        : EntityBase(std::move(state), id), m_segment(segment), m_segmentRead(true),
+          m_segmentRevision(doc().revision()) {}
     std::u16string ClassName() override { return className(); }
     Point3 StartPoint() override {
         return cadCall("StartPoint", [&] {
@@ -180,7 +215,8 @@ public:
     }
 };
 
-std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id);
+std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id,
+                                      const DecodedMember* decoded = nullptr);
 
 // What a text object holds until Commit: its new value, and how far it moved. Setting either
 // point moves the text: both points shift by the same offset.
@@ -209,6 +245,10 @@ protected:
 class DxfText : public CadText, private EntityBase, private StagedText {
 public:
     DxfText(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    // A text whose fields and value were decoded ahead, at the drawing's current revision.
+    DxfText(StatePtr state, drawing::EntityId id, const DecodedMember& decoded)
+        : EntityBase(std::move(state), id), m_fields(decoded.fields),
+          m_fieldsRevision(doc().revision()), m_readValue(decoded.value) {}
     std::u16string ClassName() override { return className(); }
 
     void Erase() override {
@@ -237,6 +277,9 @@ public:
             return *m_value;
         }
         return cadCall("TextValue", [&] {
+            if (m_readValue && m_fields && m_fieldsRevision == doc().revision()) {
+                return *m_readValue;
+            }
             if (const drawing::TextView::Fields* read = fieldsIfReadable()) {
                 return read->value ? doc().codec().decode(read->value->value) : std::u16string();
             }
@@ -274,6 +317,7 @@ private:
     const drawing::TextView::Fields& fields() {
         const std::uint64_t revision = doc().revision();
         if (!m_fields || m_fieldsRevision != revision) {
+            m_readValue.reset();
             m_fields = drawing::TextView(view()).fields();
             m_fieldsRevision = revision;
         }
@@ -292,6 +336,8 @@ private:
 
     std::optional<drawing::TextView::Fields> m_fields;
     std::uint64_t m_fieldsRevision = 0;
+    // The value as decoded ahead, good while the fields are.
+    std::optional<std::u16string> m_readValue;
 };
 
 // An MTEXT offered as a text of the table: its value is its plain text (line breaks as LF),
@@ -363,7 +409,14 @@ private:
     std::u16string raw() const { return drawing::MTextView(view()).rawValue(); }
 };
 
-std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id) {
+std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id,
+                                      const DecodedMember* decoded) {
+    if (decoded != nullptr && decoded->kind == DecodedMember::Kind::Line) {
+        return std::make_shared<DxfLine>(state, id, decoded->segment);
+    }
+    if (decoded != nullptr && decoded->kind == DecodedMember::Kind::Text) {
+        return std::make_shared<DxfText>(state, id, *decoded);
+    }
     const std::string type = cadCall(
         "entity", [&] { return std::string(state->doc(state->generation).entity(id).typeName()); });
     if (type == "TEXT") {
@@ -395,7 +448,9 @@ public:
         if (m_state->doc(m_generation).isErased(id)) {
             throw CadError("MemberAt: the member was erased");
         }
-        return makeEntity(m_state, id);
+        return makeEntity(
+            m_state, id,
+            m_state->decodedMember(m_data, m_generation, static_cast<std::size_t>(index)));
     }
     std::int32_t MemberCount() override {
         live();
@@ -407,6 +462,7 @@ public:
     }
     void ClearMembers() override {
         live();
+        m_state->stopDecoder(m_data.get());
         m_data->members.clear();
     }
     void PickOnScreen(const PickFilter& filter) override {
@@ -430,6 +486,7 @@ public:
             patterns += ",MTEXT";
         }
         const drawing::TypeFilter types(filter.codes.empty() ? std::string("*") : patterns);
+        m_state->stopDecoder(m_data.get());
         const auto picked =
             cadCall("PickOnScreen", [&] { return m_state->pickProvider->PickEntities(d, types); });
         // Members are kept once each, in the order they were first picked.
@@ -446,6 +503,7 @@ public:
     }
     void DeletePickSet() override {
         live();
+        m_state->stopDecoder(m_data.get());
         auto& sets = m_state->pickSets;
         sets.erase(std::remove(sets.begin(), sets.end(), m_data), sets.end());
         m_data->deleted = true;
@@ -549,6 +607,7 @@ DrawingSession::DrawingSession() : m_state(std::make_shared<State>()) {
 
 DrawingSession::~DrawingSession() {
     // Objects handed out may outlive the session; they must not call back into it.
+    m_state->stopDecoder();
     m_state->onRegenerate = nullptr;
     m_state->onChanged = nullptr;
     m_state->onChanging = nullptr;
@@ -605,6 +664,11 @@ void DrawingSession::SetPickProvider(PickProvider* provider) {
 
 void DrawingSession::SetMTextCells(bool on) {
     m_state->mtextCells = on;
+}
+
+void DrawingSession::SetDecodesAhead(bool on) {
+    m_state->stopDecoder();
+    m_state->decodeAhead = on;
 }
 
 bool DrawingSession::MTextCells() const {

@@ -84,6 +84,10 @@ public:
     // is offered as a text whatever this says, should a pick hold one.
     void SetMTextCells(bool on);
     [[nodiscard]] bool MTextCells() const;
+    // Whether a large pick set read from its first member in order has its lines and texts
+    // decoded ahead on a thread of its own; on unless set. What the members give is the same
+    // either way.
+    void SetDecodesAhead(bool on);
     // The handle AppWindow reports: the drawing window's, 0 without one.
     void SetAppWindow(WindowHandle window);
     // Called by Regenerate: the drawing window redraws.
