@@ -51,36 +51,55 @@ void MemberDecoder::decode(const drawing::Document& document, drawing::EntityId 
     }
 }
 
+void MemberDecoder::decodeBlock(std::size_t block) {
+    std::vector<DecodedMember>& slot = m_slots[block % kSlots];
+    const std::size_t first = block * kBlock;
+    const std::size_t end = std::min(first + kBlock, m_members.size());
+    for (std::size_t i = first; i < end; ++i) {
+        decode(m_document, m_members[i], slot[i - first]);
+    }
+}
+
+bool MemberDecoder::canTake() const {
+    const std::size_t next = std::max(m_next, m_readFrom);
+    // A slot whose earlier block is still being decoded (one the reader skipped) is not free.
+    return !m_stop && next < m_blockCount && next < m_readFrom + kSlots &&
+           !m_slotBusy[next % kSlots];
+}
+
+std::optional<std::size_t> MemberDecoder::takeBlock() {
+    if (!canTake()) {
+        return std::nullopt;
+    }
+    const std::size_t block = std::max(m_next, m_readFrom);
+    m_next = block + 1;
+    m_slotBlock[block % kSlots] = kNone;
+    m_slotBusy[block % kSlots] = true;
+    return block;
+}
+
+void MemberDecoder::finishBlock(std::size_t block) {
+    m_slotBusy[block % kSlots] = false;
+    m_slotBlock[block % kSlots] = block;
+    m_changed.notify_all();
+}
+
 void MemberDecoder::run() {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::size_t block = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || m_next < m_readFrom + kSlots; });
-            m_next = std::max(m_next, m_readFrom);
-            if (m_stop || m_next >= m_blockCount) {
-                break;
-            }
-            block = m_next;
-            m_slotBlock[block % kSlots] = kNone;
+        m_changed.wait(lock, [&] {
+            return m_stop || std::max(m_next, m_readFrom) >= m_blockCount || canTake();
+        });
+        const std::optional<std::size_t> block = takeBlock();
+        if (!block) {
+            break; // stopped, or every block taken
         }
-        std::vector<DecodedMember>& slot = m_slots[block % kSlots];
-        const std::size_t first = block * kBlock;
-        const std::size_t end = std::min(first + kBlock, m_members.size());
-        for (std::size_t i = first; i < end; ++i) {
-            decode(m_document, m_members[i], slot[i - first]);
-        }
-        {
-            const std::lock_guard lock(m_mutex);
-            m_slotBlock[block % kSlots] = block;
-            m_next = block + 1;
-        }
-        m_changed.notify_all();
+        lock.unlock();
+        decodeBlock(*block);
+        lock.lock();
+        finishBlock(*block);
     }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_finished = true;
-    }
+    m_finished = true;
     m_changed.notify_all();
 }
 
@@ -89,20 +108,39 @@ const DecodedMember* MemberDecoder::at(std::size_t index) {
         return nullptr;
     }
     const std::size_t block = index / kBlock;
+    if (block != m_readerBlock) {
+        m_readerBlock = block;
+        m_readerHasBlock = waitForBlock(block);
+    }
+    return m_readerHasBlock ? &m_slots[block % kSlots][index - block * kBlock] : nullptr;
+}
+
+bool MemberDecoder::waitForBlock(std::size_t block) {
     std::unique_lock lock(m_mutex);
     if (block < m_readFrom) {
-        return nullptr;
+        return false;
     }
     if (block > m_readFrom) {
         m_readFrom = block;
         m_changed.notify_all();
     }
     const std::size_t slot = block % kSlots;
-    m_changed.wait(lock, [&] { return m_slotBlock[slot] == block || m_finished; });
-    if (m_slotBlock[slot] != block) {
-        return nullptr;
+    while (m_slotBlock[slot] != block) {
+        // The reader decodes its block itself when the decoder has not taken it yet, and
+        // while the decoder is at work on it, decodes another one ahead rather than wait.
+        if (const std::optional<std::size_t> ahead = takeBlock()) {
+            lock.unlock();
+            decodeBlock(*ahead);
+            lock.lock();
+            finishBlock(*ahead);
+            continue;
+        }
+        if (m_finished) {
+            return false;
+        }
+        m_changed.wait(lock);
     }
-    return &m_slots[slot][index - block * kBlock];
+    return true;
 }
 
 } // namespace cadlink::dxf

@@ -62,6 +62,15 @@ private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     void run();
+    // Under the lock: whether a block can be taken, and the next block to decode, marked
+    // taken, or nothing when the slots are all held (or the decoder stops).
+    bool canTake() const;
+    std::optional<std::size_t> takeBlock();
+    void decodeBlock(std::size_t block);
+    // Under the lock: block is decoded.
+    void finishBlock(std::size_t block);
+    // Whether block is (or becomes) decoded for the reader, who has moved on to it.
+    bool waitForBlock(std::size_t block);
 
     const drawing::Document& m_document;
     const std::vector<drawing::EntityId> m_members;
@@ -71,10 +80,16 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::array<std::size_t, kSlots> m_slotBlock{}; // the block each slot holds, or kNone
+    std::array<bool, kSlots> m_slotBusy{};         // being decoded into
     std::size_t m_readFrom = 0;                    // the reader's block: earlier ones are free
     std::size_t m_next = 0;                        // the block the decoder takes next
     bool m_finished = false;
     bool m_stop = false;
+
+    // The reader's side, touched by the reader alone: the block it reads, and whether it
+    // comes decoded.
+    std::size_t m_readerBlock = kNone;
+    bool m_readerHasBlock = false;
 
     std::thread m_thread; // last: started once everything above is set
 };
