@@ -44,6 +44,7 @@ bool writePieces(int fd, const std::vector<std::string_view>& pieces,
     std::vector<iovec> batch;
     batch.reserve(std::min(pieces.size(), kBatch));
     std::size_t next = 0;
+    [[maybe_unused]] std::size_t offset = 0;
     while (next < pieces.size()) {
         batch.clear();
         const std::size_t runBegin = next;
@@ -75,6 +76,14 @@ bool writePieces(int fd, const std::vector<std::string_view>& pieces,
                 batch[first].iov_len -= left;
             }
         }
+#ifdef __linux__
+        // Start writing the run to disk now: the flush before the rename then waits for the
+        // last few megabytes only, instead of for the whole file. Only a hint; the flush is
+        // what makes the file safe.
+        ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(bytes),
+                          SYNC_FILE_RANGE_WRITE);
+        offset += bytes;
+#endif
         if (onWritten) {
             onWritten(std::span<const std::string_view>(pieces).subspan(runBegin, next - runBegin));
         }
