@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 
 namespace cadlink::dxf {
 
@@ -88,7 +89,11 @@ struct DrawingSession::State {
                 return nullptr;
             }
             stopDecoder();
-            decoder = std::make_unique<MemberDecoder>(doc(gen), set->members);
+            try {
+                decoder = std::make_unique<MemberDecoder>(doc(gen), set->members);
+            } catch (const std::system_error&) {
+                return nullptr; // no thread to be had: read every member directly
+            }
             decoderSet = set;
         }
         return decoder->at(index);

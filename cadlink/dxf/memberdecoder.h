@@ -31,8 +31,9 @@ struct DecodedMember {
 };
 
 // Decodes the members of a pick on a thread of its own, a few blocks ahead of the reader who
-// walks them in order: reading a large pick then takes the two cores, one decoding and one
-// building the harvest's records, while only the blocks in between are held.
+// walks them in order: reading a large pick then takes two cores, while only the blocks in
+// between are held. The reader decodes a block itself rather than wait: the block it reaches
+// before the decoder has taken it, or another one ahead while the decoder is at work on its.
 //
 // The decoder reads the document through its const members while the reader does the same;
 // it must be destroyed (which stops and joins it) before the document is edited, replaced or
