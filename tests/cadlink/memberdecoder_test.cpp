@@ -5,6 +5,7 @@
 #include "cadlink/dxf/memberdecoder.h"
 #include "cadlink/utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
