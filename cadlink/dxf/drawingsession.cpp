@@ -223,37 +223,11 @@ public:
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id,
                                       const DecodedMember* decoded = nullptr);
 
-// What a text object holds until Commit: its new value, and how far it moved. Setting either
-// point moves the text: both points shift by the same offset.
-class StagedText {
-protected:
-    [[nodiscard]] Point3 shifted(const Point3& p) const {
-        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
-    }
-    void moveBy(const Point3& target, const Point3& current) {
-        m_offset.x += target.x - current.x;
-        m_offset.y += target.y - current.y;
-        m_offset.z += target.z - current.z;
-        m_moved = true;
-    }
-    void clearStaged() {
-        m_value.reset();
-        m_moved = false;
-        m_offset = {};
-    }
-
-    std::optional<std::u16string> m_value;
-    Point3 m_offset;
-    bool m_moved = false;
-};
-
-class DxfText : public CadText, private EntityBase, private StagedText {
+// What a text of either kind (TEXT, MTEXT) does alike: erasing, its id, copies, and what it
+// holds until Commit, its new value and how far it moved. Setting either point moves the text:
+// both points shift by the same offset. Each kind reads and writes its value its own way.
+class DxfTextBase : public CadText, protected EntityBase {
 public:
-    DxfText(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
-    // A text whose fields and value were decoded ahead, at the drawing's current revision.
-    DxfText(StatePtr state, drawing::EntityId id, const DecodedMember& decoded)
-        : EntityBase(std::move(state), id), m_fields(decoded.fields),
-          m_fieldsRevision(doc().revision()), m_readValue(decoded.value) {}
     std::u16string ClassName() override { return className(); }
 
     void Erase() override {
@@ -269,32 +243,61 @@ public:
     void Commit() override {
         cadCall("Commit", [&] {
             if (m_value) {
-                doc().setTextValue(m_id, *m_value);
+                writeValue(*m_value);
             }
             if (m_moved) {
                 doc().setInsertionPoint(m_id, InsertPoint());
             }
         });
-        clearStaged();
+        m_value.reset();
+        m_moved = false;
+        m_offset = {};
     }
     std::u16string TextValue() override {
         if (m_value) {
             return *m_value;
         }
-        return cadCall("TextValue", [&] {
-            if (m_readValue && m_fields && m_fieldsRevision == doc().revision()) {
-                return *m_readValue;
-            }
-            if (const drawing::TextView::Fields* read = fieldsIfReadable()) {
-                return read->value ? doc().codec().decode(read->value->value) : std::u16string();
-            }
-            return drawing::TextView(view()).value();
-        });
+        return cadCall("TextValue", [&] { return readValue(); });
     }
     void SetTextValue(const std::u16string& value) override {
         view(); // fails for an erased text, as the CAD's setter does
         m_value = value;
     }
+    void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
+    void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
+
+protected:
+    DxfTextBase(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+
+    // The value as the drawing holds it, and writing a new one; run inside cadCall.
+    virtual std::u16string readValue() = 0;
+    virtual void writeValue(const std::u16string& value) = 0;
+
+    [[nodiscard]] Point3 shifted(const Point3& p) const {
+        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
+    }
+
+private:
+    void moveBy(const Point3& target, const Point3& current) {
+        m_offset.x += target.x - current.x;
+        m_offset.y += target.y - current.y;
+        m_offset.z += target.z - current.z;
+        m_moved = true;
+    }
+
+    std::optional<std::u16string> m_value;
+    Point3 m_offset;
+    bool m_moved = false;
+};
+
+class DxfText : public DxfTextBase {
+public:
+    DxfText(StatePtr state, drawing::EntityId id) : DxfTextBase(std::move(state), id) {}
+    // A text whose fields and value were decoded ahead, at the drawing's current revision.
+    DxfText(StatePtr state, drawing::EntityId id, const DecodedMember& decoded)
+        : DxfTextBase(std::move(state), id), m_fields(decoded.fields),
+          m_fieldsRevision(doc().revision()), m_readValue(decoded.value) {}
+
     std::int32_t AlignCode() override {
         return cadCall("AlignCode", [&] {
             const drawing::TextView::Placement& p = placement();
@@ -304,7 +307,6 @@ public:
     Point3 InsertPoint() override {
         return shifted(cadCall("InsertPoint", [&] { return placement().insertion; }));
     }
-    void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
     Point3 AlignPoint() override {
         return shifted(cadCall("AlignPoint", [&] {
             const drawing::TextView::Placement& p = placement();
@@ -312,9 +314,19 @@ public:
             return p.hasAlignment ? p.alignment : p.insertion;
         }));
     }
-    void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
 
 private:
+    std::u16string readValue() override {
+        if (m_readValue && m_fields && m_fieldsRevision == doc().revision()) {
+            return *m_readValue;
+        }
+        if (const drawing::TextView::Fields* read = fieldsIfReadable()) {
+            return read->value ? doc().codec().decode(read->value->value) : std::u16string();
+        }
+        return drawing::TextView(view()).value();
+    }
+    void writeValue(const std::u16string& value) override { doc().setTextValue(m_id, value); }
+
     // The text's position, handle and value pairs as the drawing holds them, read in one pass
     // once per revision of the drawing: a harvest asks for the alignment code, a point, the id
     // and the value of every text. The pairs point into the entity's bytes, which stay as
@@ -348,43 +360,10 @@ private:
 // An MTEXT offered as a text of the table: its value is its plain text (line breaks as LF),
 // its position its insertion point, which it is moved by whatever its attachment point. A new
 // value is written as MTEXT content, keeping the font and height codes that wrap the old one.
-class DxfMText : public CadText, public CadFormattedText, private EntityBase, private StagedText {
+class DxfMText : public DxfTextBase, public CadFormattedText {
 public:
-    DxfMText(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
-    std::u16string ClassName() override { return className(); }
+    DxfMText(StatePtr state, drawing::EntityId id) : DxfTextBase(std::move(state), id) {}
 
-    void Erase() override {
-        cadCall("Erase", [&] { doc().erase(m_id); });
-    }
-    std::int64_t ObjectId() override {
-        return cadCall("ObjectId", [&] { return DrawingSession::ObjectIdOf(doc(), m_id); });
-    }
-    std::shared_ptr<CadEntity> Duplicate() override {
-        const drawing::EntityId copy = cadCall("Duplicate", [&] { return doc().duplicate(m_id); });
-        return makeEntity(m_state, copy);
-    }
-    void Commit() override {
-        cadCall("Commit", [&] {
-            if (m_value) {
-                const drawing::MTextRewrite rewrite = drawing::mtextRewrite(raw(), *m_value);
-                doc().setMTextValue(m_id, rewrite.raw);
-            }
-            if (m_moved) {
-                doc().setInsertionPoint(m_id, InsertPoint());
-            }
-        });
-        clearStaged();
-    }
-    std::u16string TextValue() override {
-        if (m_value) {
-            return *m_value;
-        }
-        return cadCall("TextValue", [&] { return drawing::mtextPlainText(raw()); });
-    }
-    void SetTextValue(const std::u16string& value) override {
-        view(); // fails for an erased text, as the CAD's setter does
-        m_value = value;
-    }
     // Never 1 (center), so that the table reads and places an MTEXT by its insertion point:
     // the codes 6 to 14 of the attachment points top left to bottom right.
     std::int32_t AlignCode() override {
@@ -397,10 +376,8 @@ public:
         return shifted(
             cadCall("InsertPoint", [&] { return drawing::MTextView(view()).insertionPoint(); }));
     }
-    void SetInsertPoint(const Point3& p) override { moveBy(p, InsertPoint()); }
     // An MTEXT has one point.
     Point3 AlignPoint() override { return InsertPoint(); }
-    void SetAlignPoint(const Point3& p) override { SetInsertPoint(p); }
 
     bool DropsFormatting(const std::u16string& value) override {
         return cadCall("TextValue", [&] {
@@ -411,6 +388,10 @@ public:
     }
 
 private:
+    std::u16string readValue() override { return drawing::mtextPlainText(raw()); }
+    void writeValue(const std::u16string& value) override {
+        doc().setMTextValue(m_id, drawing::mtextRewrite(raw(), value).raw);
+    }
     std::u16string raw() const { return drawing::MTextView(view()).rawValue(); }
 };
 
