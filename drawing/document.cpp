@@ -2,21 +2,9 @@
 
 #include "drawing/dxferror.h"
 #include "drawing/handletable.h"
-#include "drawing/pairreader.h"
 #include "drawing/recordrules.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <new>
 #include <stdexcept>
-#include <sys/stat.h>
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-#include <unistd.h>
 #include <utility>
 
 namespace drawing {

@@ -5,6 +5,7 @@
 #include "drawing/document.h"
 #include "drawing/dxferror.h"
 #include "drawing/handletable.h"
+#include "drawing/mtextview.h"
 #include "drawing/pairreader.h"
 #include "drawing/textview.h"
 
@@ -119,6 +120,22 @@ std::string_view lineEndOf(const Pair& pair) {
     return end.empty() ? std::string_view("\n") : end;
 }
 
+// A whole pair (code line and value line) for code and value, in the style of like's lines.
+std::string pairLineLike(const Pair& like, int code, std::string_view value) {
+    std::string text = codeLineLike(like, code);
+    text += value;
+    text += lineEndOf(like);
+    return text;
+}
+
+// An entity's "0 TYPE" pair.
+Pair typePairOf(const EntityView& view) {
+    PairReader reader(view.bytes(), view.fileName(), view.firstLine());
+    Pair typePair;
+    reader.next(typePair);
+    return typePair;
+}
+
 bool hasLowerHex(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; });
 }
@@ -172,14 +189,9 @@ void Document::setTextValue(EntityId id, std::u16string_view value) {
     } else {
         // A TEXT without group 1 (an empty text from a lax writer): add it after the
         // type pair, in the style of that pair's lines.
-        PairReader reader(bytes, m_name, view.firstLine());
-        Pair typePair;
-        reader.next(typePair);
-        std::string inserted = codeLineLike(typePair, 1);
-        inserted += encoded;
-        inserted += lineEndOf(typePair);
+        const Pair typePair = typePairOf(view);
         const std::size_t at = offsetIn(bytes, typePair.end);
-        splices.push_back({at, at, std::move(inserted)});
+        splices.push_back({at, at, pairLineLike(typePair, 1, encoded)});
     }
     replaceBytes(id, applySplices(bytes, std::move(splices)));
 }
@@ -200,16 +212,11 @@ void Document::setMTextValue(EntityId id, std::u16string_view raw) {
         }
         return true;
     });
-    PairReader reader(view.bytes(), m_name, view.firstLine());
-    Pair typePair;
-    reader.next(typePair);
+    const Pair typePair = typePairOf(view);
     // The new pairs take the style of the old value pair (or of the type pair without one).
     const Pair& like = value ? *value : typePair;
     auto pairText = [&](int code, std::u16string_view chunk) {
-        std::string text = codeLineLike(like, code);
-        text += m_codec.encode(chunk);
-        text += lineEndOf(like);
-        return text;
+        return pairLineLike(like, code, m_codec.encode(chunk));
     };
     // DXF holds at most 250 characters in each group 3 before the last part in group 1; a
     // chunk never ends inside a surrogate pair, and each is encoded alone so that no escape
@@ -235,29 +242,16 @@ void Document::setMTextValue(EntityId id, std::u16string_view raw) {
     if (value) {
         splices.push_back({offsetIn(bytes, value->begin), offsetIn(bytes, value->end), {}});
     }
-    // The new pairs stand where the content began: the first of its groups 3 and 1, else
-    // right after the type pair. Before any later group 1 a damaged entity may hold, so that
-    // the new value pair is the first one, the one read.
-    const char* first = typePair.end;
-    if (!old.empty() && value) {
-        first = std::min(old.front().begin, value->begin);
-    } else if (!old.empty()) {
-        first = old.front().begin;
-    } else if (value) {
-        first = value->begin;
-    }
-    const bool replacesFirst = !old.empty() || value;
-    Splice* target = nullptr;
-    for (Splice& splice : splices) {
-        if (bytes.data() + splice.begin == first) {
-            target = &splice;
-        }
-    }
-    if (replacesFirst && target != nullptr) {
-        target->text = std::move(text);
-    } else {
-        const std::size_t position = offsetIn(bytes, first);
+    // The new pairs stand where the content began: in place of the first of its groups 3
+    // and 1, else right after the type pair. Before any later group 1 a damaged entity may
+    // hold, so that the new value pair is the first one, the one read.
+    if (splices.empty()) {
+        const std::size_t position = offsetIn(bytes, typePair.end);
         splices.push_back({position, position, std::move(text)});
+    } else {
+        std::min_element(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
+            return a.begin < b.begin;
+        })->text = std::move(text);
     }
     replaceBytes(id, applySplices(bytes, std::move(splices)));
 }
@@ -294,7 +288,7 @@ void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
         text.fail(text.firstLine(), "the text has no insertion point (group 10)");
     }
     const bool hasAlign = !mtext && groups[1][0].has_value();
-    const Point3 from = mtext         ? text.point(10).value_or(Point3{})
+    const Point3 from = mtext         ? MTextView(text).insertionPoint()
                         : byAlignment ? text.alignmentPoint()
                                       : text.insertionPoint();
     const double delta[3] = {point.x - from.x, point.y - from.y, point.z - from.z};
@@ -310,11 +304,8 @@ void Document::movePoint(EntityId id, const Point3& point, bool byAlignment) {
             } else if (axis == 2 && delta[2] != 0.0 && groups[which][1]) {
                 // No z stored (0): add one after the y pair, in that pair's style.
                 const Pair& y = *groups[which][1];
-                std::string line = codeLineLike(y, 30 + which);
-                line += formatReal(delta[2]);
-                line += lineEndOf(y);
                 const std::size_t at = offsetIn(bytes, y.end);
-                splices.push_back({at, at, std::move(line)});
+                splices.push_back({at, at, pairLineLike(y, 30 + which, formatReal(delta[2]))});
             }
         }
     }

@@ -175,6 +175,32 @@ TEST(DocumentEdit, SettingMTextContentReplacesItsGroupsInChunksOf250) {
     EXPECT_THROW(document.setMTextValue(1, u"x"), std::logic_error);
 }
 
+// The new content stands where the old began (its first group 3 or 1, whichever comes first),
+// or right after the type pair when the MTEXT had none.
+TEST(DocumentEdit, NewMTextContentStandsWhereTheOldBegan) {
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"no content", "  0\r\nMTEXT\r\n 10\r\n1.0\r\n 20\r\n2.0\r\n",
+         "  0\r\nMTEXT\r\n  1\r\nnew\r\n 10\r\n1.0\r\n 20\r\n2.0\r\n"},
+        {"group 1 first",
+         "  0\r\nMTEXT\r\n 10\r\n1.0\r\n  1\r\nold\r\n  3\r\npart\r\n 20\r\n2.0\r\n",
+         "  0\r\nMTEXT\r\n 10\r\n1.0\r\n  1\r\nnew\r\n 20\r\n2.0\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto drawing = [&](const std::string& mtext) {
+            return kHeader + "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + mtext + kLine +
+                   "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+        };
+        Document document = load(drawing(c.before));
+        document.setMTextValue(0, u"new");
+        EXPECT_EQ(document.toBytes(), drawing(c.after));
+    }
+}
+
 TEST(DocumentEdit, MovingAnMTextLeavesItsDirectionAlone) {
     const std::string drawing = kHeader + "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" + kMText +
                                 "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
