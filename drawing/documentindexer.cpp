@@ -170,21 +170,25 @@ private:
     std::string_view m_sectionName;
     std::size_t m_sectionLine = 0;
 
-    // The record (entity, table entry, object ...) being read.
-    bool m_inRecord = false;
-    std::string_view m_recordType;
-    std::size_t m_recordLine = 0;
-    int m_handleCode = 5;
-    std::int64_t m_recordHandle = 0;
-    bool m_recordHandleSeen = false;
-    bool m_recordIsFollower = false;
+    // What is open where the pass stands; a taken half hands its own over in one piece.
+    struct Open {
+        // The record (entity, table entry, object ...) being read.
+        bool inRecord = false;
+        std::string_view type;
+        std::size_t line = 0;
+        int handleCode = 5;
+        std::int64_t handle = 0;
+        bool handleSeen = false;
+        bool isFollower = false;
 
-    // The entity of ENTITIES being read (its followers extend it).
-    bool m_inEntity = false;
-    bool m_entityIsLwPolyline = false;
-    std::int64_t m_declaredVertices = -1;
-    std::size_t m_declaredVerticesLine = 0;
-    std::int64_t m_vertices = 0;
+        // The entity of ENTITIES being read (its followers extend it).
+        bool inEntity = false;
+        bool isLwPolyline = false;
+        std::int64_t declaredVertices = -1;
+        std::size_t declaredVerticesLine = 0;
+        std::int64_t vertices = 0;
+    };
+    Open m_open;
 
     // The second thread's half, until it is taken or dropped, and the offset where it starts
     // (none: past every pair). Kept here, not read from the Tail: the pass compares every
@@ -322,19 +326,19 @@ void Document::Indexer::startSection(const Pair& pair) {
 }
 
 void Document::Indexer::startRecord(std::string_view type, const Pair& pair) {
-    m_inRecord = true;
-    m_recordType = type;
-    m_recordLine = pair.line;
-    m_recordHandle = 0;
-    m_recordHandleSeen = false;
+    m_open.inRecord = true;
+    m_open.type = type;
+    m_open.line = pair.line;
+    m_open.handle = 0;
+    m_open.handleSeen = false;
     // DIMSTYLE keeps its handle in group 105; its group 5 is an old block name.
-    m_handleCode = type == "DIMSTYLE" ? 105 : 5;
-    m_recordIsFollower = false;
+    m_open.handleCode = type == "DIMSTYLE" ? 105 : 5;
+    m_open.isFollower = false;
     if (m_section != Section::Entities) {
         return;
     }
-    if (m_inEntity && isFollowerRecord(type)) {
-        m_recordIsFollower = true;
+    if (m_open.inEntity && isFollowerRecord(type)) {
+        m_open.isFollower = true;
         return;
     }
     closeEntity(pair.begin);
@@ -343,10 +347,10 @@ void Document::Indexer::startRecord(std::string_view type, const Pair& pair) {
     record.type = d.noteType(type);
     d.m_entities.push_back(record);
     d.setLine(static_cast<EntityId>(d.m_entities.size() - 1), pair.line);
-    m_inEntity = true;
-    m_entityIsLwPolyline = type == "LWPOLYLINE";
-    m_declaredVertices = -1;
-    m_vertices = 0;
+    m_open.inEntity = true;
+    m_open.isLwPolyline = type == "LWPOLYLINE";
+    m_open.declaredVertices = -1;
+    m_open.vertices = 0;
 }
 
 void Document::Indexer::group(const Pair& pair) {
@@ -374,59 +378,59 @@ void Document::Indexer::group(const Pair& pair) {
         }
         return;
     }
-    if (!m_inRecord) {
+    if (!m_open.inRecord) {
         return;
     }
-    if (pair.code == m_handleCode && !m_recordHandleSeen) {
-        m_recordHandleSeen = true;
+    if (pair.code == m_open.handleCode && !m_open.handleSeen) {
+        m_open.handleSeen = true;
         const std::optional<std::int64_t> handle = parseHandle(pair.value);
         if (!handle) {
             throw DxfError(d.m_name, pair.line + 1,
                            "handle \"" + printable(pair.value) +
                                "\" is not 1 to 16 hexadecimal digits");
         }
-        m_recordHandle = *handle;
+        m_open.handle = *handle;
         return;
     }
-    if (m_section != Section::Entities || m_recordIsFollower) {
+    if (m_section != Section::Entities || m_open.isFollower) {
         return;
     }
     if (pair.code == 67) {
         d.m_entities.back().paperSpace = parseInteger(pair.value).value_or(0) == 1;
-    } else if (m_entityIsLwPolyline) {
+    } else if (m_open.isLwPolyline) {
         if (pair.code == 10) {
-            ++m_vertices;
-        } else if (pair.code == 90 && m_declaredVertices < 0) {
+            ++m_open.vertices;
+        } else if (pair.code == 90 && m_open.declaredVertices < 0) {
             const std::optional<std::int64_t> count = parseInteger(pair.value);
             if (!count || *count < 0) {
                 throw DxfError(d.m_name, pair.line + 1,
                                "LWPOLYLINE: group 90 needs a vertex count, found \"" +
                                    printable(pair.value) + "\"");
             }
-            m_declaredVertices = *count;
-            m_declaredVerticesLine = pair.line;
+            m_open.declaredVertices = *count;
+            m_open.declaredVerticesLine = pair.line;
         }
     }
 }
 
 void Document::Indexer::closeRecord() {
-    if (!m_inRecord) {
+    if (!m_open.inRecord) {
         return;
     }
-    m_inRecord = false;
-    if (m_recordHandle == 0) {
+    m_open.inRecord = false;
+    if (m_open.handle == 0) {
         return;
     }
-    const bool isEntity = m_section == Section::Entities && !m_recordIsFollower;
+    const bool isEntity = m_section == Section::Entities && !m_open.isFollower;
     const std::uint32_t value =
         isEntity ? static_cast<std::uint32_t>(d.m_entities.size() - 1) : kNotAnEntity;
     if (m_handleLog != nullptr) {
-        m_handleLog->push_back(LoggedHandle{m_recordHandle, value, m_recordLine, m_recordType});
+        m_handleLog->push_back(LoggedHandle{m_open.handle, value, m_open.line, m_open.type});
     } else {
-        insertHandle(m_recordHandle, value, m_recordLine, m_recordType);
+        insertHandle(m_open.handle, value, m_open.line, m_open.type);
     }
     if (isEntity) {
-        d.m_entities.back().handle = m_recordHandle;
+        d.m_entities.back().handle = m_open.handle;
     }
 }
 
@@ -556,18 +560,9 @@ void Document::Indexer::takeTail(Pair& pair) {
     }
     // The half's last record is still open: this pass goes on with it.
     const Indexer& b = *tail->indexer;
-    m_inRecord = b.m_inRecord;
-    m_recordType = b.m_recordType;
-    m_recordLine = base + b.m_recordLine;
-    m_handleCode = b.m_handleCode;
-    m_recordHandle = b.m_recordHandle;
-    m_recordHandleSeen = b.m_recordHandleSeen;
-    m_recordIsFollower = b.m_recordIsFollower;
-    m_inEntity = b.m_inEntity;
-    m_entityIsLwPolyline = b.m_entityIsLwPolyline;
-    m_declaredVertices = b.m_declaredVertices;
-    m_declaredVerticesLine = base + b.m_declaredVerticesLine;
-    m_vertices = b.m_vertices;
+    m_open = b.m_open;
+    m_open.line += base;
+    m_open.declaredVerticesLine += base;
     m_reader =
         PairReader(d.m_bytes.substr(offsetOf(tail->endsec)), d.m_name, base + tail->endsecLine);
     m_reader.next(pair);
@@ -575,16 +570,17 @@ void Document::Indexer::takeTail(Pair& pair) {
 }
 
 void Document::Indexer::closeEntity(const char* end) {
-    if (!m_inEntity) {
+    if (!m_open.inEntity) {
         return;
     }
-    m_inEntity = false;
+    m_open.inEntity = false;
     const auto id = static_cast<EntityId>(d.m_entities.size() - 1);
     d.setSpan(id, d.m_entities.back().begin, offsetOf(end));
-    if (m_entityIsLwPolyline && m_declaredVertices >= 0 && m_declaredVertices != m_vertices) {
-        throw DxfError(d.m_name, m_declaredVerticesLine,
-                       "LWPOLYLINE: group 90 gives " + std::to_string(m_declaredVertices) +
-                           " vertices but " + std::to_string(m_vertices) + " follow");
+    if (m_open.isLwPolyline && m_open.declaredVertices >= 0 &&
+        m_open.declaredVertices != m_open.vertices) {
+        throw DxfError(d.m_name, m_open.declaredVerticesLine,
+                       "LWPOLYLINE: group 90 gives " + std::to_string(m_open.declaredVertices) +
+                           " vertices but " + std::to_string(m_open.vertices) + " follow");
     }
 }
 
