@@ -84,23 +84,9 @@ void writeJson(const app::TncadVNXForm& form, const std::u16string& drawingName,
 }
 
 void writeTsv(const grid::StringGrid& g, std::ostream& out, bool quoteCells) {
-    std::u16string text;
-    for (int r = 1; r < g.RowCount(); ++r) {
-        for (int c = 1; c < g.ColCount(); ++c) {
-            const std::u16string& cell = g.Cells(c, r);
-            if (quoteCells && cell.find_first_of(u"\r\n\t\"") != std::u16string::npos) {
-                text += u'"';
-                for (const char16_t ch : cell) {
-                    text.append(ch == u'"' ? 2 : 1, ch);
-                }
-                text += u'"';
-            } else {
-                text += cell;
-            }
-            text += c + 1 < g.ColCount() ? u"\t" : u"\r\n";
-        }
-    }
-    out << cadlink::utf8FromUtf16(text);
+    const grid::CellRect cells{1, 1, g.ColCount() - 1, g.RowCount() - 1};
+    out << cadlink::utf8FromUtf16(quoteCells ? edit::SpreadsheetText(g, cells)
+                                             : edit::SelectionText(g, cells));
 }
 
 std::u16string readEdits(const std::string& path) {

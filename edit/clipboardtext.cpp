@@ -106,20 +106,15 @@ TextBlock SpreadsheetRows(std::u16string_view text) {
         if (c == kQuote && fieldStart) {
             fieldStart = false;
             rowStarted = true;
-            for (++i; i < text.size(); ++i) {
-                if (text[i] == kQuote) {
-                    if (i + 1 < text.size() && text[i + 1] == kQuote) {
-                        field += kQuote;
-                        ++i;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                if (text[i] != u'\r' || i + 1 >= text.size() || text[i + 1] != u'\n') {
-                    field += text[i];
+            i = readQuoted(text, i, field);
+            // A line break inside the quotes: CR LF in the text, LF in the cell.
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < field.size(); ++k) {
+                if (field[k] != u'\r' || k + 1 >= field.size() || field[k + 1] != u'\n') {
+                    field[kept++] = field[k];
                 }
             }
+            field.resize(kept);
             continue;
         }
         if (c == u'\t') {
@@ -144,7 +139,11 @@ TextBlock SpreadsheetRows(std::u16string_view text) {
     return rows;
 }
 
-std::u16string SelectionText(const grid::StringGrid& grid, grid::CellRect rect) {
+namespace {
+
+// The cells of rect as text, TAB and CR LF between; quoted where quoteCells asks and a cell
+// holds a TAB, a line break or a quote.
+std::u16string cellsText(const grid::StringGrid& grid, grid::CellRect rect, bool quoteCells) {
     std::size_t size = 0;
     for (std::int32_t r = rect.top; r <= rect.bottom; ++r) {
         for (std::int32_t c = rect.left; c <= rect.right; ++c) {
@@ -156,11 +155,30 @@ std::u16string SelectionText(const grid::StringGrid& grid, grid::CellRect rect) 
     text.reserve(size);
     for (std::int32_t r = rect.top; r <= rect.bottom; ++r) {
         for (std::int32_t c = rect.left; c <= rect.right; ++c) {
-            text.append(grid.Cells(c, r));
+            const std::u16string& cell = grid.Cells(c, r);
+            if (quoteCells && cell.find_first_of(u"\r\n\t\"") != std::u16string::npos) {
+                text += kQuote;
+                for (const char16_t ch : cell) {
+                    text.append(ch == kQuote ? 2 : 1, ch);
+                }
+                text += kQuote;
+            } else {
+                text.append(cell);
+            }
             text.append(c < rect.right ? u"\t" : u"\r\n");
         }
     }
     return text;
+}
+
+} // namespace
+
+std::u16string SelectionText(const grid::StringGrid& grid, grid::CellRect rect) {
+    return cellsText(grid, rect, false);
+}
+
+std::u16string SpreadsheetText(const grid::StringGrid& grid, grid::CellRect rect) {
+    return cellsText(grid, rect, true);
 }
 
 } // namespace edit

@@ -47,6 +47,10 @@ using TextBlock = std::vector<std::vector<std::u16string>>;
 // after the last, also of the last row. Cell texts go out unchanged, unquoted.
 [[nodiscard]] std::u16string SelectionText(const grid::StringGrid& grid, grid::CellRect rect);
 
+// The same text in the form SpreadsheetRows reads: a cell holding a TAB, a line break or a "
+// goes out between quotes, each of its " doubled.
+[[nodiscard]] std::u16string SpreadsheetText(const grid::StringGrid& grid, grid::CellRect rect);
+
 // True for a text that is empty once the code units up to U+0020 (blanks and control
 // characters) are removed from both ends. An ideographic space U+3000 is not blank.
 [[nodiscard]] bool IsBlank(std::u16string_view text);
