@@ -12,12 +12,7 @@ namespace app {
     return {ascii.begin(), ascii.end()};
 }
 
-// A number in decimal, without leading zeros.
-[[nodiscard]] inline std::u16string Decimal(std::int64_t value) {
-    return Ascii(std::to_string(value));
-}
-
-// Appends Decimal(value) to text, without a string of its own: for texts rewritten once per
+// Appends value in decimal, without leading zeros, to text: for texts rewritten once per
 // entity, which then keep their memory.
 inline void AppendDecimal(std::u16string& text, std::int64_t value) {
     char16_t digits[20];
@@ -32,6 +27,13 @@ inline void AppendDecimal(std::u16string& text, std::int64_t value) {
         text += u'-';
     }
     text.append(first, std::end(digits));
+}
+
+// A number in decimal, without leading zeros.
+[[nodiscard]] inline std::u16string Decimal(std::int64_t value) {
+    std::u16string text;
+    AppendDecimal(text, value);
+    return text;
 }
 
 } // namespace app
