@@ -115,10 +115,11 @@ public:
     // changes.
     void SetSelection(CellRect rect);
 
-    // First scrollable column and row shown; kept within the data cells (a value in the fixed
-    // area is raised to the first data column or row). The view scrolls; moves do not.
     // A cell inside the grid and outside the fixed columns and rows.
     [[nodiscard]] bool IsDataCell(CellPos p) const;
+
+    // First scrollable column and row shown; kept within the data cells (a value in the fixed
+    // area is raised to the first data column or row). The view scrolls; moves do not.
     [[nodiscard]] int LeftCol() const { return m_leftCol; }
     [[nodiscard]] int TopRow() const { return m_topRow; }
     void SetLeftCol(int col);

@@ -92,7 +92,7 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressMilliseconds);
     connect(m_progressTimer, &QTimer::timeout, this, [this] {
-        if (m_build && m_build->started.elapsed() >= kQuietBuildMilliseconds) {
+        if (showsProgress()) {
             update();
         }
     });
@@ -111,12 +111,9 @@ void DrawingView::setDocument(const drawing::Document* document) {
     m_document = document;
     m_list = display::DisplayList();
     m_hovered.reset();
-    m_selectedIds.clear();
-    m_selected.clear();
-    m_isSelected.clear();
     m_zoomWhenBuilt = true;
+    setSelected({});
     startBuild();
-    invalidate();
 }
 
 void DrawingView::rebuild() {
@@ -354,6 +351,10 @@ void DrawingView::setPrompt(const QString& prompt) {
     update();
 }
 
+bool DrawingView::showsProgress() const {
+    return m_build && m_build->started.elapsed() >= kQuietBuildMilliseconds;
+}
+
 void DrawingView::invalidate() {
     m_cacheValid = false;
     update();
@@ -505,7 +506,7 @@ void DrawingView::paintEvent(QPaintEvent*) {
         painter.setBrush(fill);
         painter.drawRect(m_rubberBand->normalized());
     }
-    if (m_build && m_build->started.elapsed() >= kQuietBuildMilliseconds) {
+    if (showsProgress()) {
         paintProgress(painter);
     }
     if (!m_prompt.isEmpty()) {

@@ -130,6 +130,8 @@ private:
     // Shows list in place of the one shown.
     void showList(drawing::display::DisplayList list);
     void invalidate();
+    // Whether the build under way has run long enough to show how far it has come.
+    [[nodiscard]] bool showsProgress() const;
     void paintProgress(QPainter& painter);
     void renderNow(QPainter& painter);
     void renderScene(QPainter& painter, const QRectF& visible, bool withHighlights);

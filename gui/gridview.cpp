@@ -10,8 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace gui {
 

@@ -7,7 +7,6 @@
 #include <QColor>
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QMenu;
 class QPainter;
