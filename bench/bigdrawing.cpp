@@ -156,14 +156,21 @@ std::string MakeBigDrawing(const BigDrawing& layout, const std::filesystem::path
     return out;
 }
 
+const std::filesystem::path& ScratchDir() {
+    static const std::filesystem::path dir = [] {
+        std::filesystem::path d = std::filesystem::temp_directory_path() / "verinox-bench-cli";
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
 const std::filesystem::path& BenchDrawingFile(int rows) {
     static std::map<int, std::filesystem::path> made;
     auto it = made.find(rows);
     if (it == made.end()) {
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / "verinox-bench-cli";
-        std::filesystem::create_directories(dir);
-        const std::filesystem::path path = dir / ("table-" + std::to_string(rows) + ".dxf");
+        const std::filesystem::path path =
+            ScratchDir() / ("table-" + std::to_string(rows) + ".dxf");
         std::ofstream(path, std::ios::binary)
             << MakeBigDrawing({rows, 12, 300000}, ExampleDrawing());
         it = made.emplace(rows, path).first;

@@ -23,6 +23,10 @@ std::string MakeBigDrawing(const BigDrawing& layout, const std::filesystem::path
 // The example drawing of the source tree.
 std::filesystem::path ExampleDrawing();
 
+// The benchmarks' folder in the system's temporary one (made when first asked), where their
+// drawings and outputs go.
+const std::filesystem::path& ScratchDir();
+
 // The drawing with `rows` x 12 table cells among 300,000 other entities (the command line's
 // benchmark drawing), written once per run into a folder of the system's temporary one; the
 // benchmark programs share the file.

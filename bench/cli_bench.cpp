@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / "verinox-bench-cli";
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
 // Times a plain read of `path` with the benchmark's clock paused; returns seconds.
 double pausedRead(benchmark::State& state, const fs::path& path) {
     state.PauseTiming();
@@ -84,7 +75,7 @@ void BM_ExtractJson(benchmark::State& state) {
 void BM_Apply(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const fs::path& drawing = bench::BenchDrawingFile(rows);
-    const fs::path edits = scratch() / ("edits-" + std::to_string(rows) + ".tsv");
+    const fs::path edits = bench::ScratchDir() / ("edits-" + std::to_string(rows) + ".tsv");
     {
         std::ofstream tsv(edits, std::ios::binary);
         for (int r = 0; r < rows; ++r) {
@@ -98,7 +89,7 @@ void BM_Apply(benchmark::State& state) {
             }
         }
     }
-    const fs::path out = scratch() / ("applied-" + std::to_string(rows) + ".dxf");
+    const fs::path out = bench::ScratchDir() / ("applied-" + std::to_string(rows) + ".dxf");
     double readSeconds = 0;
     double commandSeconds = 0;
     for (auto _ : state) {

@@ -1,14 +1,11 @@
 // The automation contract run over the in-process implementations: the fake CAD the form's
-// tests use, and the DXF drawing session that plays the CAD on a real drawing file.
+// tests use, and the DXF drawing session that plays the CAD on a drawing.
 
 #include "automation_contract.h"
 #include "cadlink/dxf/drawingsession.h"
 #include "support/fakecad.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,24 +24,15 @@ struct FakeCadBackend {
     std::int64_t poly = 0;
 };
 
-// The same three entities in a DXF file, picked as a window around the whole drawing.
+// The same three entities in a DXF drawing, picked as a window around the whole drawing.
 struct DrawingSessionBackend {
-    DrawingSessionBackend()
-        : path(std::filesystem::temp_directory_path() /
-               ("verinox-contract-" + std::to_string(::getpid()) + ".dxf")) {
-        std::ofstream(path, std::ios::binary) << contract::kDrawing;
-        session.Open(path);
+    DrawingSessionBackend() {
+        session.SetDocument(drawing::Document::fromBytes(contract::kDrawing, "contract.dxf"),
+                            "contract.dxf");
         session.SetPickProvider(&everything);
     }
-    ~DrawingSessionBackend() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    DrawingSessionBackend(const DrawingSessionBackend&) = delete;
-    DrawingSessionBackend& operator=(const DrawingSessionBackend&) = delete;
     cadlink::CadServer& Server() { return session; }
 
-    std::filesystem::path path;
     cadlink::dxf::RectanglePick everything;
     cadlink::dxf::DrawingSession session;
     std::int64_t text = contract::kTextId;

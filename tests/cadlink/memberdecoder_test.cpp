@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,45 +123,43 @@ struct ReadCase {
     std::function<void(DrawingSession&, PickSet&, std::size_t step)> before;
 };
 
-std::vector<std::string> readAll(bool decodeAhead, const ReadCase& c, unsigned seed, int count) {
-    DrawingSession session;
+// A random drawing open in a session, with every line and text of it (MTEXT too) picked.
+struct PickedDrawing {
+    PickedDrawing(unsigned seed, int count, bool decodeAhead) {
+        session.SetDocument(randomDrawing(seed, count), "random.dxf");
+        session.SetPickProvider(&everything);
+        session.SetMTextCells(true);
+        session.SetDecodesAhead(decodeAhead);
+        set = session.GetActiveApp()->CurrentDrawing()->PickSets()->AddPickSet(u"t");
+        set->PickOnScreen({{0}, {u"TEXT,*LINE"}});
+    }
+
     RectanglePick everything;
-    session.SetDocument(randomDrawing(seed, count), "random.dxf");
-    session.SetPickProvider(&everything);
-    session.SetMTextCells(true);
-    session.SetDecodesAhead(decodeAhead);
-    auto set = session.GetActiveApp()->CurrentDrawing()->PickSets()->AddPickSet(u"t");
-    set->PickOnScreen({{0}, {u"TEXT,*LINE"}});
+    DrawingSession session;
+    std::shared_ptr<PickSet> set;
+};
+
+std::vector<std::string> readAll(bool decodeAhead, const ReadCase& c, unsigned seed, int count) {
+    PickedDrawing picked(seed, count, decodeAhead);
     std::vector<std::string> read;
     for (std::size_t step = 0; step < c.order.size(); ++step) {
         if (c.before) {
-            c.before(session, *set, step);
+            c.before(picked.session, *picked.set, step);
         }
-        read.push_back(describe(*set, c.order[step]));
+        read.push_back(describe(*picked.set, c.order[step]));
     }
     return read;
 }
 
 std::vector<std::int32_t> upTo(std::int32_t n) {
     std::vector<std::int32_t> order(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) {
-        order[static_cast<std::size_t>(i)] = i;
-    }
+    std::iota(order.begin(), order.end(), 0);
     return order;
 }
 
 TEST(DecodeAhead, GivesWhatReadingEachMemberGives) {
     constexpr int kEntities = 12000;
-    const std::int32_t members = [] {
-        DrawingSession session;
-        RectanglePick everything;
-        session.SetDocument(randomDrawing(5, kEntities), "random.dxf");
-        session.SetPickProvider(&everything);
-        session.SetMTextCells(true);
-        auto set = session.GetActiveApp()->CurrentDrawing()->PickSets()->AddPickSet(u"t");
-        set->PickOnScreen({{0}, {u"TEXT,*LINE"}});
-        return set->MemberCount();
-    }();
+    const std::int32_t members = PickedDrawing(5, kEntities, false).set->MemberCount();
     ASSERT_GT(members, static_cast<std::int32_t>(6 * MemberDecoder::kBlock));
 
     std::vector<std::int32_t> shuffled = upTo(members);

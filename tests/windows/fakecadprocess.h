@@ -5,6 +5,7 @@
 
 #include "fakecad/fakecadprotocol.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
