@@ -40,6 +40,11 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Runs python3 with ezdxf on `script` and returns what it printed; fails the test when
 // python3 with ezdxf is missing or the script fails.
 std::string ezdxf(const std::string& script, const fs::path& drawing) {
@@ -149,10 +154,7 @@ TEST_F(TableCommandsTest, BadUsageAndBadDrawingsExitWithTwo) {
 }
 
 TEST_F(TableCommandsTest, ApplyWritesEditsErasuresAndNewTextsThatEzdxfReadsBack) {
-    const std::string original = [&] {
-        std::ifstream in(drawing, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    const std::string original = readFile(drawing);
     // Row 1 untouched (empty line), row 2 one change, row 3 emptied, row 4 two changes.
     writeFile(dir / "edits.tsv",
               "\xEF\xBB\xBF\r\nA-101\tボルト M8×25\r\n\t\t\t\r\nB-201\t平座金\tSUS316\t20\r\n");
@@ -161,8 +163,7 @@ TEST_F(TableCommandsTest, ApplyWritesEditsErasuresAndNewTextsThatEzdxfReadsBack)
     EXPECT_EQ(r.out, "[更新] 編集 = 3, 追加 = 0, 削除 = 4\n");
     // The previous file is kept beside the drawing.
     ASSERT_TRUE(fs::exists(dir / "plan.bak"));
-    std::ifstream bak(dir / "plan.bak", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bak), {}), original);
+    EXPECT_EQ(readFile(dir / "plan.bak"), original);
 
     std::string texts = ezdxf(kListTexts, drawing);
     EXPECT_NE(texts.find("ボルト M8×25 @ 37,86"), std::string::npos) << texts;
@@ -449,14 +450,10 @@ TEST_F(MTextTablesTest, MixedTableInCodePage932TakesQuotedMultiLineEdits) {
 
 TEST_F(MTextTablesTest, MalformedMTextKeepsItsBytesUnlessEdited) {
     const fs::path drawingFile = dir / "malformed.dxf";
-    const auto read = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     writeFile(dir / "edits.tsv", "\nR1\n");
     CommandRun r = run(runApply, {drawingFile.string(), (dir / "edits.tsv").string(), "--mtext"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string bytes = read(drawingFile);
+    const std::string bytes = readFile(drawingFile);
     for (const char* kept : {"\n{\\fArial;unclosed\n", "\nend\\\n", "\n\\U+12G4 bad\n"}) {
         EXPECT_NE(bytes.find(kept), std::string::npos) << kept;
     }

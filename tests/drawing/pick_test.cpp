@@ -1,5 +1,6 @@
 #include "drawing/display/displaylist.h"
 #include "drawing/pick.h"
+#include "testsupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -109,18 +110,10 @@ TEST_F(Pick, FollowsEditsInFileOrder) {
               (std::vector<EntityId>{0, copy}));
 }
 
+using ::drawing::testing::halfUnitFont;
+
 // The command line's pick (pick) and the drawing window's (display::DisplayList::entitiesIn)
 // agree on lines and straight polylines: one table for both.
-display::TextMetrics halfUnitFont() {
-    display::TextMetrics metrics;
-    metrics.capHeight = 1.0;
-    metrics.descent = 0.25;
-    metrics.makeAdvance = [] {
-        return [](std::u16string_view text) { return 0.5 * static_cast<double>(text.size()); };
-    };
-    return metrics;
-}
-
 using Picker = std::function<std::vector<EntityId>(const Document&, PickMode, const PickRect&)>;
 
 std::vector<EntityId> pickAsTheWindowDoes(const Document& document, PickMode mode,

@@ -15,6 +15,16 @@
 
 namespace drawing::testing {
 
+display::TextMetrics halfUnitFont() {
+    display::TextMetrics metrics;
+    metrics.capHeight = 1.0;
+    metrics.descent = 0.25;
+    metrics.makeAdvance = [] {
+        return [](std::u16string_view text) { return 0.5 * static_cast<double>(text.size()); };
+    };
+    return metrics;
+}
+
 namespace {
 
 std::filesystem::path sourceDir() {

@@ -3,6 +3,7 @@
 // Helpers shared by the drawing tests: where the sample drawings are, a scratch folder,
 // and the outside reader (python3 with ezdxf) that checks what the writer produced.
 
+#include "drawing/display/displaylist.h"
 #include "drawing/document.h"
 
 #include <filesystem>
@@ -14,6 +15,10 @@ namespace drawing::testing {
 // tests/data/dxf-samples, drawings written by other programs; fails the test (with the path it
 // tried) when it is missing.
 std::filesystem::path samplesDir();
+// A font whose capitals stand 1 unit above the baseline and reach 0.25 below, every
+// character half a unit wide: text boxes can be worked out by hand.
+display::TextMetrics halfUnitFont();
+
 // tests/drawing in the source tree.
 std::filesystem::path testSourceDir();
 

@@ -2,6 +2,7 @@
 #include "drawing/display/palette.h"
 #include "drawing/display/tessellation.h"
 #include "drawing/display/textcodes.h"
+#include "testsupport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,17 +18,7 @@
 namespace drawing::display {
 namespace {
 
-// A font whose capitals stand 1 unit above the baseline and reach 0.25 below, every
-// character half a unit wide: text boxes can be worked out by hand.
-TextMetrics fakeMetrics() {
-    TextMetrics metrics;
-    metrics.capHeight = 1.0;
-    metrics.descent = 0.25;
-    metrics.makeAdvance = [] {
-        return [](std::u16string_view text) { return 0.5 * static_cast<double>(text.size()); };
-    };
-    return metrics;
-}
+using ::drawing::testing::halfUnitFont;
 
 // Layers: RED (colour 1), OFF (turned off), FROZEN, TRUE (a true colour), 0 (colour 7).
 // Blocks: B holds three lines on layer 0 by block, on layer 0 by layer and on RED; OUTER
@@ -224,13 +215,13 @@ TEST(DisplayList, DrawsEachKindByTheDrawingsRules) {
     for (const DisplayCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Document document = drawingOf(c.entities);
-        EXPECT_EQ(describe(DisplayList(document, fakeMetrics())), c.expected);
+        EXPECT_EQ(describe(DisplayList(document, halfUnitFont())), c.expected);
     }
 }
 
 TEST(DisplayList, ABlockHoldingItselfStopsAtTheNestingLimit) {
     const Document document = drawingOf("0\nINSERT\n2\nSELF\n10\n0\n20\n0\n");
-    const DisplayList list(document, fakeMetrics());
+    const DisplayList list(document, halfUnitFont());
     ASSERT_EQ(list.items().size(), 1u);
     EXPECT_EQ(list.items()[0].strokeCount, 16u); // one point a level
 }
@@ -240,7 +231,7 @@ TEST(DisplayList, KeepsFileOrderIdsAndExtentsAndSkipsWhatDrawsNothing) {
                                         "0\nINSERT\n2\nNONE\n10\n0\n20\n0\n" +   // 1: nothing
                                         "0\nTEXT\n67\n1\n10\n0\n20\n0\n1\nP\n" + // 2: paper
                                         line("", -5, 3, 2, 8));                  // 3
-    const DisplayList list(document, fakeMetrics());
+    const DisplayList list(document, halfUnitFont());
     ASSERT_EQ(list.items().size(), 2u);
     EXPECT_EQ(list.items()[0].id, 0u);
     EXPECT_EQ(list.items()[1].id, 3u);
@@ -349,7 +340,7 @@ void expectSameLists(const DisplayList& a, const DisplayList& b) {
 TEST(DisplayList, BuildsTheSameListOnAnyNumberOfThreads) {
     const Document document = randomDrawing(7, 9000);
     std::atomic<int> measures{0};
-    TextMetrics metrics = fakeMetrics();
+    TextMetrics metrics = halfUnitFont();
     metrics.makeAdvance = [&measures] {
         ++measures;
         return [](std::u16string_view text) { return 0.5 * static_cast<double>(text.size()); };
@@ -382,7 +373,7 @@ TEST(DisplayList, TellsItsProgressAndStopsWhenAsked) {
         EXPECT_EQ(all, total);
         told.push_back(done);
     };
-    ASSERT_TRUE(DisplayList::build(document, fakeMetrics(), control).has_value());
+    ASSERT_TRUE(DisplayList::build(document, halfUnitFont(), control).has_value());
     ASSERT_FALSE(told.empty());
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_LE(told.back(), total);
@@ -390,10 +381,10 @@ TEST(DisplayList, TellsItsProgressAndStopsWhenAsked) {
     std::atomic<bool> stop{false};
     control.progress = [&](std::size_t, std::size_t) { stop = true; };
     control.stopRequested = [&] { return stop.load(); };
-    EXPECT_FALSE(DisplayList::build(document, fakeMetrics(), control).has_value());
+    EXPECT_FALSE(DisplayList::build(document, halfUnitFont(), control).has_value());
     control.progress = nullptr;
     control.stopRequested = [] { return true; };
-    EXPECT_FALSE(DisplayList::build(document, fakeMetrics(), control).has_value());
+    EXPECT_FALSE(DisplayList::build(document, halfUnitFont(), control).has_value());
 }
 
 // Arcs are turned point by point from one sine and cosine: the points stay on the circle,
@@ -433,7 +424,7 @@ protected:
                   line("", 0, 5, 10, 5) +                     // 1
                   line("", 0, 5, 10, 5) +                     // 2: on 1
                   "0\nCIRCLE\n10\n20\n20\n0\n40\n2\n");       // 3
-    DisplayList m_list{m_document, fakeMetrics()};
+    DisplayList m_list{m_document, halfUnitFont()};
 };
 
 TEST_F(DisplayListPick, NearestEntityWithinTheTolerance) {
