@@ -20,7 +20,8 @@ import traceback
 import ezdxf
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (active_window, check, clipboard_get, clipboard_set, key,  # noqa: E402
+import xsession  # noqa: E402
+from xsession import (active_window, check, clipboard_set, key,  # noqa: E402
                       start_display, use, wait_for, windows_named, x)
 
 VERINOX, CLI, EXAMPLE, SHOTS = sys.argv[1:5]
@@ -72,8 +73,7 @@ def outer_geometry(window):
 
 
 def screenshot(name):
-    subprocess.run(["import", "-window", "root", os.path.join(SHOTS, name + ".png")], env=ENV,
-                   check=False, timeout=30)
+    xsession.screenshot(os.path.join(SHOTS, name + ".png"))
 
 
 # --- the tool ------------------------------------------------------------------------------
@@ -102,8 +102,7 @@ class Tool:
         check(self.alive(), "the tool ended (status %s) after %s" % (self.process.poll(), after))
 
     def activate(self, window):
-        x("windowactivate", "--sync", window, check_status=False)
-        time.sleep(0.3)
+        xsession.activate(window, 0.3)
 
     def click_main(self, px, py, button=1, repeat=1):
         self.activate(self.main)
@@ -112,14 +111,11 @@ class Tool:
         time.sleep(0.3)
 
     def cell(self, col, row):
-        """Clicks a data cell: the grid starts at (8, 41); the example's columns are measured
-        from the screenshot the suite keeps (columns start at 47, 108, 242 and 303, rows are 21 apart)."""
-        xs = {1: 75, 2: 170, 3: 270, 4: 320}
-        self.click_main(xs[col], 41 + 21 * row + 10)
+        self.click_main(*xsession.cell_point(col, row))
 
     def acquire(self):
         """取得, then a window drag around the whole view and a crossing drag inside it."""
-        self.click_main(37, 19)
+        self.click_main(*xsession.ACQUIRE_BUTTON)
         time.sleep(1.0)
         self.activate(self.drawing_window)
         geometry = x("getwindowgeometry", "--shell", self.drawing_window)
@@ -147,10 +143,7 @@ class Tool:
     def copy_cells(self, col, row):
         """The text of one cell, as Ctrl+C puts it on the real clipboard."""
         self.cell(col, row)
-        key("Escape")
-        key("ctrl+c")
-        time.sleep(0.3)
-        return clipboard_get().rstrip("\r\n")
+        return xsession.copy_current_cell(0.3)
 
     def box(self, known):
         """Waits for a window that is neither of the tool's two, active: a message box."""
@@ -162,10 +155,7 @@ class Tool:
         key("alt+F4")
 
     def wait_exit(self, seconds=10.0):
-        try:
-            return self.process.wait(timeout=seconds)
-        except subprocess.TimeoutExpired:
-            return None
+        return xsession.wait_exit(self.process, seconds)
 
     def end(self):
         if self.alive():

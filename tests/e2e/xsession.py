@@ -95,3 +95,45 @@ def clipboard_get():
     result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ENV,
                             capture_output=True, timeout=10)
     return result.stdout.decode("utf-8", "replace")
+
+
+def screenshot(path, window="root"):
+    """A screenshot of the whole screen (or of one window) into path; returns path."""
+    subprocess.run(["import", "-window", window, path], env=ENV, check=False, timeout=30,
+                   stderr=subprocess.DEVNULL)
+    return path
+
+
+def wait_exit(process, seconds):
+    """The process's exit status, or None when it is still running after seconds."""
+    try:
+        return process.wait(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def activate(window, settle):
+    x("windowactivate", "--sync", window, check_status=False)
+    time.sleep(settle)
+
+
+# --- the main window, as designed --------------------------------------------------------
+
+# 取得 in the main window's client area.
+ACQUIRE_BUTTON = (37, 19)
+
+
+def cell_point(col, row):
+    """Where to click data cell (col, row) of the main window: the grid starts at (8, 41), rows
+    21 pixels apart; the example's columns start at 47, 108, 242 and 303 (measured from the
+    screenshot the Linux suite keeps)."""
+    return {1: 75, 2: 170, 3: 270, 4: 320}[col], 41 + 21 * row + 10
+
+
+def copy_current_cell(settle):
+    """The text of the current cell, as Ctrl+C (the in-place editor closed first) puts it on the
+    real clipboard."""
+    key("Escape")
+    key("ctrl+c")
+    time.sleep(settle)
+    return clipboard_get().rstrip("\r\n")

@@ -19,8 +19,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xsession  # noqa: E402
 from xsession import (Failure, check, clipboard_get, key, start_display, use,  # noqa: E402
-                      wait_for, windows_named, x)
+                      wait_exit, wait_for, windows_named, x)
 
 VERINOX, FAKECAD, DRAWING, SHOTS, PREFIX = map(os.path.abspath, sys.argv[1:6])
 os.makedirs(SHOTS, exist_ok=True)
@@ -75,26 +76,13 @@ def prepare_prefix():
 
 
 def screenshot(window, name):
-    path = os.path.join(SHOTS, name + ".png")
-    subprocess.run(["import", "-window", window, path], env=ENV, check=False, timeout=30,
-                   stderr=subprocess.DEVNULL)
-    return path
-
-
-def wait_exit(process, seconds):
-    try:
-        return process.wait(timeout=seconds)
-    except subprocess.TimeoutExpired:
-        return None
+    return xsession.screenshot(os.path.join(SHOTS, name + ".png"), window)
 
 
 # --- the scenario --------------------------------------------------------------------------
 
-# Where the controls are in the main window's client area (as designed): 取得, 更新, the grid's
-# first data cells (the grid starts at (8, 41), rows 21 pixels apart) and the log at the bottom.
-BUTTON1 = (37, 19)
+# 更新 in the main window's client area (as designed); 取得 and the cells: xsession.
 BUTTON2 = (120, 19)
-COLUMNS = {1: 75, 2: 170, 3: 270, 4: 320}
 
 
 class Desktop:
@@ -130,8 +118,7 @@ class Desktop:
         time.sleep(1.5)
 
     def activate(self, window):
-        x("windowactivate", "--sync", window, check_status=False)
-        time.sleep(0.4)
+        xsession.activate(window, 0.4)
 
     def click(self, px, py):
         self.activate(self.main)
@@ -140,14 +127,11 @@ class Desktop:
         time.sleep(0.4)
 
     def cell(self, col, row):
-        self.click(COLUMNS[col], 41 + 21 * row + 10)
+        self.click(*xsession.cell_point(col, row))
 
     def copy_cell(self, col, row):
         self.cell(col, row)
-        key("Escape")
-        key("ctrl+c")
-        time.sleep(0.5)
-        return clipboard_get().rstrip("\r\n")
+        return xsession.copy_current_cell(0.5)
 
     def copy_log(self):
         height = int(dict(line.split("=") for line in
@@ -184,7 +168,7 @@ def read_settings(folder):
 
 def scenario(desktop):
     # 取得: the fake CAD's pick returns every entity of its drawing.
-    desktop.click(*BUTTON1)
+    desktop.click(*xsession.ACQUIRE_BUTTON)
     wait_for(lambda: desktop.alive() and windows_named("^table\\.dxf$"),
              "the main window titled with the CAD's drawing", seconds=60)
     time.sleep(1.5)
