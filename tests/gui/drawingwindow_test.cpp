@@ -105,6 +105,11 @@ private:
 
     gui::DrawingView& view() { return m_window->View(); }
     QPointF at(double x, double y) { return view().toWidget(QPointF(x, y)); }
+    // The part of the drawing the view shows.
+    QRectF shownArea() {
+        return {view().toDrawing(QPointF(0, view().height())),
+                view().toDrawing(QPointF(view().width(), 0))};
+    }
 
     void drag(QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
               QWidget* target = nullptr) {
@@ -204,8 +209,7 @@ private slots:
         QApplication::sendEvent(v, &twice);
         // The extents are known once the drawing is built; the zoom waits for them.
         const QRectF extents = view().extents();
-        const QRectF shown(view().toDrawing(QPointF(0, v->height())),
-                           view().toDrawing(QPointF(v->width(), 0)));
+        const QRectF shown = shownArea();
         QVERIFY(shown.contains(extents));
         QVERIFY(shown.width() < extents.width() * 1.2 || shown.height() < extents.height() * 1.2);
 
@@ -213,8 +217,7 @@ private slots:
         const int before = v->width();
         m_window->resize(800, 400);
         QTRY_VERIFY(v->width() < before);
-        const QRectF smaller(view().toDrawing(QPointF(0, v->height())),
-                             view().toDrawing(QPointF(v->width(), 0)));
+        const QRectF smaller = shownArea();
         QVERIFY(smaller.contains(view().extents()));
     }
 
@@ -387,8 +390,7 @@ private slots:
         QVERIFY(built.wait(5000));
         QVERIFY(!view().isBuilding());
         QCOMPARE(view().itemCount(), std::size_t{6});
-        const QRectF fitted(view().toDrawing(QPointF(0, view().height())),
-                            view().toDrawing(QPointF(view().width(), 0)));
+        const QRectF fitted = shownArea();
         QVERIFY(fitted.contains(view().extents()));
 
         QVERIFY(m_window->OpenFile(path));
@@ -402,8 +404,7 @@ private slots:
         QVERIFY(built.wait(5000));
         QCOMPARE(view().itemCount(), std::size_t{6});
         // Zoomed to the drawing, as a drawing just opened is.
-        const QRectF shown(view().toDrawing(QPointF(0, view().height())),
-                           view().toDrawing(QPointF(view().width(), 0)));
+        const QRectF shown = shownArea();
         QVERIFY(shown.contains(view().extents()));
     }
 
