@@ -84,7 +84,8 @@ void Document::save(const std::filesystem::path& path) const {
     const std::size_t size = m_bytes.size();
     std::size_t released = 0;
     // Long untouched ranges go in runs of a few megabytes, so that their pages are let go
-    // as the save runs through them.
+    // as the save runs through them, and the next run's are brought back ahead of it when
+    // they were let go before.
     constexpr std::size_t kRun = std::size_t{4} << 20;
     std::vector<std::string_view> parts;
     for (std::string_view piece : pieces()) {
@@ -94,6 +95,7 @@ void Document::save(const std::filesystem::path& path) const {
         }
         parts.push_back(piece);
     }
+    m_file.populatePages(0, kRun);
     atomicSave(path, parts, [&](std::span<const std::string_view> written) {
         // The pieces taken from the file run forward through it: every byte before the end
         // of the last one is written.
@@ -102,6 +104,7 @@ void Document::save(const std::filesystem::path& path) const {
             if (at >= base && at - base < size) {
                 const std::size_t end = at - base + it->size();
                 m_file.releasePages(released, end);
+                m_file.populatePages(end, end + kRun);
                 released = end;
                 break;
             }

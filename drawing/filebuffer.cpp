@@ -44,6 +44,21 @@ void FileBuffer::releasePages([[maybe_unused]] std::size_t from,
 #endif
 }
 
+void FileBuffer::populatePages([[maybe_unused]] std::size_t from,
+                               [[maybe_unused]] std::size_t to) const noexcept {
+#if defined(__linux__) && defined(MADV_POPULATE_READ)
+    to = std::min(to, m_size);
+    if (m_bytes.get_deleter().mappedLength == 0 || from >= to) {
+        return;
+    }
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t first = from / page * page;
+    // Kernels before 5.14 do not know the advice and refuse it; the pages then come back
+    // one by one as they are read.
+    ::madvise(m_bytes.get() + first, to - first, MADV_POPULATE_READ);
+#endif
+}
+
 void adviseHugePages([[maybe_unused]] const void* begin,
                      [[maybe_unused]] std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -38,6 +38,9 @@ public:
     // again brings them back from the page cache, unchanged. Bytes read into memory of their
     // own stay.
     void releasePages(std::size_t from, std::size_t to) const noexcept;
+    // Brings the pages of bytes [from, to) back in one call, where they are mapped from the
+    // file: read page by page after releasePages, each costs a fault of its own. Only a hint.
+    void populatePages(std::size_t from, std::size_t to) const noexcept;
 
 private:
     struct Release {
