@@ -15,6 +15,7 @@
 #include <limits>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -449,7 +450,7 @@ void Document::Indexer::insertHandle(std::int64_t handle, std::uint32_t value, s
 void Document::Indexer::startTail() {
     const std::size_t size = d.m_bytes.size();
     static const bool twoCores = std::thread::hardware_concurrency() > 1;
-    if (size < twoThreadsFrom || !twoCores) {
+    if (size < twoThreadsFrom || (!twoCores && twoThreadsFrom == kTwoThreadsFrom)) {
         return;
     }
     const char* start = recordStartAfter(d.m_bytes, size / 2);
@@ -469,13 +470,17 @@ void Document::Indexer::startTail() {
     tail->handles.reserve(expected);
     adviseHugePages(tail->handles.data(), expected * sizeof(LoggedHandle));
     tail->indexer.reset(new Indexer(half, offsetOf(start), tail->handles));
-    tail->thread = std::jthread([&t = *tail](const std::stop_token& stop) {
-        try {
-            t.done = t.indexer->runTail(stop, t.endsec, t.endsecLine);
-        } catch (...) {
-            t.done = false; // this pass reads the half itself and meets the error there
-        }
-    });
+    try {
+        tail->thread = std::jthread([&t = *tail](const std::stop_token& stop) {
+            try {
+                t.done = t.indexer->runTail(stop, t.endsec, t.endsecLine);
+            } catch (...) {
+                t.done = false; // this pass reads the half itself and meets the error there
+            }
+        });
+    } catch (const std::system_error&) {
+        return; // no thread to be had: this pass reads the whole file
+    }
     m_tailAt = offsetOf(start);
     m_tail = std::move(tail);
 }
