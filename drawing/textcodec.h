@@ -17,8 +17,6 @@ namespace drawing {
 // Writing does the reverse: characters the encoding cannot hold become \U+XXXX (never a
 // substitute byte), control characters become carets, so a written value never breaks
 // the line structure of the file.
-//
-// A codec is used from one thread at a time.
 class TextCodec {
 public:
     // The codec of a drawing of release acadVersion ($ACADVER, e.g. "AC1015") whose

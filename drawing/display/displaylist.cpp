@@ -155,8 +155,6 @@ private:
     std::array<Pair, kSlots> m_pairs;
 };
 
-} // namespace
-
 // What one run of entities adds to a display list: its lists, numbered from 0.
 struct DisplayListPart {
     std::vector<DisplayList::Item> items;
@@ -531,6 +529,8 @@ private:
     DisplayListPart* m_part = nullptr;
     Box m_box;
 };
+
+} // namespace
 
 DisplayList::DisplayList(const Document& document, const TextMetrics& metrics) {
     *this = *build(document, metrics, BuildControl{});

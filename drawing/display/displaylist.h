@@ -120,8 +120,6 @@ public:
                                                    const Offered& offered = {}) const;
 
 private:
-    friend class DisplayListBuilder;
-
     std::vector<Item> m_items;
     std::vector<Stroke> m_strokes;
     std::vector<Point> m_points;
