@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 
 namespace gui {
@@ -133,7 +134,7 @@ void DrawingView::startBuild() {
     const drawing::Document* const document = m_document;
     // The thread reads the document and the metrics only; the view waits for it (or stops
     // it) before the document changes or goes.
-    b->thread = std::jthread([this, b, document, metrics = m_metrics](std::stop_token stop) {
+    auto work = [this, b, document, metrics = m_metrics](const std::stop_token& stop) {
         try {
             display::BuildControl control;
             control.stopRequested = [&stop] { return stop.stop_requested(); };
@@ -151,7 +152,12 @@ void DrawingView::startBuild() {
             QMetaObject::invokeMethod(
                 this, [this, serial = b->serial] { buildFinished(serial); }, Qt::QueuedConnection);
         }
-    });
+    };
+    try {
+        b->thread = std::jthread(work);
+    } catch (const std::system_error&) {
+        work(std::stop_token()); // no thread to be had: built here, and taken as a thread's is
+    }
     m_build = std::move(build);
     m_progressTimer->start();
 }
@@ -159,20 +165,19 @@ void DrawingView::startBuild() {
 void DrawingView::buildFinished(std::uint64_t serial) {
     // A build stopped or already taken by waitForBuild tells too late: nothing to take.
     if (m_build && m_build->serial == serial) {
-        adopt(*m_build);
+        adopt();
     }
 }
 
-void DrawingView::adopt(Build& build) {
-    if (build.thread.joinable()) {
-        build.thread.join();
+void DrawingView::adopt() {
+    const std::unique_ptr<Build> build = std::move(m_build);
+    if (build->thread.joinable()) {
+        build->thread.join();
     }
-    if (!build.failure.empty()) {
-        qWarning("the drawing could not be drawn: %s", build.failure.c_str());
+    if (!build->failure.empty()) {
+        qWarning("the drawing could not be drawn: %s", build->failure.c_str());
     }
-    display::DisplayList list = build.list ? std::move(*build.list) : display::DisplayList();
-    m_build.reset(); // build is gone from here on
-    showList(std::move(list));
+    showList(build->list ? std::move(*build->list) : display::DisplayList());
 }
 
 void DrawingView::showList(display::DisplayList list) {
@@ -180,7 +185,7 @@ void DrawingView::showList(display::DisplayList list) {
     m_list = std::move(list);
     // Selections and hovers are by item index; they are kept by entity across builds.
     m_hovered.reset();
-    setSelected(std::vector<drawing::EntityId>(m_selectedIds));
+    setSelected(m_selectedIds);
     if (m_zoomWhenBuilt) {
         m_zoomWhenBuilt = false;
         zoomExtents();
@@ -200,7 +205,7 @@ void DrawingView::stopBuild() {
 
 void DrawingView::waitForBuild() {
     if (m_build) {
-        adopt(*m_build);
+        adopt();
     }
 }
 

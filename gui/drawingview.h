@@ -126,7 +126,8 @@ private:
     struct Build;
     void startBuild();
     void buildFinished(std::uint64_t serial);
-    void adopt(Build& build);
+    // Takes the build under way, once it has finished, and shows its list.
+    void adopt();
     // Shows list in place of the one shown.
     void showList(drawing::display::DisplayList list);
     void invalidate();
