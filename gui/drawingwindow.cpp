@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace gui {
 
@@ -80,7 +81,8 @@ DrawingWindow::DrawingWindow(cadlink::dxf::DrawingSession& session, QWidget* par
         }
     };
     connect(m_view, &DrawingView::built, this, [this] {
-        if (const std::size_t skipped = m_view->skippedCount(); skipped > 0) {
+        if (const std::size_t skipped = m_view->skippedCount();
+            std::exchange(m_announceSkipped, false) && skipped > 0) {
             statusBar()->showMessage(
                 QStringLiteral("読めない図形 %1 個を表示していません").arg(skipped));
         }
@@ -136,6 +138,7 @@ void DrawingWindow::ShowSessionDrawing() {
     const drawing::Document* document = m_session.HasDrawing() ? &m_session.Document() : nullptr;
     m_shown = document;
     m_replaced = false;
+    m_announceSkipped = true;
     m_view->setDocument(document);
     m_builtRevision = m_savedRevision = document ? document->revision() : 0;
     refreshTitle();

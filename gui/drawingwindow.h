@@ -143,6 +143,9 @@ private:
     QTimer* m_redraw = nullptr;
     bool m_changedSinceRedrawStarted = false;
     bool m_replaced = false;
+    // Whether the next finished picture tells of entities it could not read: only the first
+    // of a drawing shown, not those drawn again after edits or for a pick.
+    bool m_announceSkipped = false;
     std::optional<Pick> m_pick;
     bool m_toldMinimized = false;
     bool m_closeMinimizes = false;

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -406,6 +407,23 @@ private slots:
         // Zoomed to the drawing, as a drawing just opened is.
         const QRectF shown = shownArea();
         QVERIFY(shown.contains(view().extents()));
+    }
+
+    // The entities the picture cannot draw are told of when a drawing is shown, not again each
+    // time it is drawn anew.
+    void unreadableEntitiesAreToldOfOnce() {
+        std::string bytes = kDrawing;
+        bytes.insert(bytes.find("0\nENDSEC\n0\nEOF"), "0\nCIRCLE\n62\n1.5\n10\n0\n20\n0\n40\n1\n");
+        const QString path = m_dir.filePath(QStringLiteral("unreadable.dxf"));
+        writeFile(path, bytes);
+        QVERIFY(m_window->OpenFile(path));
+        view().waitForBuild();
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("読めない図形 1 個を表示していません"));
+        m_window->statusBar()->clearMessage();
+        view().rebuild();
+        view().waitForBuild();
+        QCOMPARE(m_window->statusBar()->currentMessage(), QString());
     }
 
     // Texts are measured by their characters' widths where a script gives each character one
