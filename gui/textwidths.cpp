@@ -35,6 +35,11 @@ double TextWidths::width(std::u16string_view text) {
 }
 
 bool TextWidths::oneGlyph(char16_t c) {
+    // The soft hyphen and the two Hangul tone marks in these ranges measure otherwise inside a
+    // text than alone.
+    if (c == 0xAD || c == 0x302E || c == 0x302F) {
+        return false;
+    }
     return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x2FF) || (c >= 0x3000 && c <= 0x30FF) ||
            (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFFEF);
 }

@@ -442,6 +442,7 @@ private slots:
             u"漢字かなカナ、。",
             u"AV Ta fi ffl",
             u"e\u0301 combining",
+            u"soft\u00ADhyphen \u302E\u302F marks",
             u"שלום",
             u"مرحبا",
             u"",
