@@ -1,6 +1,5 @@
 #include "gui/drawingwindow.h"
 
-#include "drawing/dxferror.h"
 #include "drawing/typefilter.h"
 #include "gui/drawingview.h"
 #include "gui/dxfreasons.h"
@@ -332,13 +331,8 @@ bool DrawingWindow::SaveAs(const QString& path) {
     }
     try {
         m_session.SaveAs(toPath(path));
-    } catch (const drawing::DxfError& error) {
-        showError(QStringLiteral("図面を保存できません。"), path,
-                  JapaneseSaveReason(QString::fromStdString(error.reason())));
-        return false;
     } catch (const std::exception& error) {
-        showError(QStringLiteral("図面を保存できません。"), path,
-                  JapaneseSaveReason(QString::fromStdString(error.what())));
+        showError(QStringLiteral("図面を保存できません。"), path, JapaneseSaveFailure(error));
         return false;
     }
     rememberFolder(path);

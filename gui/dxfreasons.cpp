@@ -112,6 +112,12 @@ QString JapaneseOpenFailure(const std::exception& error) {
     }
     return JapaneseOpenReason(QString::fromUtf8(error.what()));
 }
+
+QString JapaneseSaveFailure(const std::exception& error) {
+    const auto* dxf = dynamic_cast<const drawing::DxfError*>(&error);
+    return JapaneseSaveReason(dxf != nullptr ? QString::fromStdString(dxf->reason())
+                                             : QString::fromUtf8(error.what()));
+}
 #endif
 
 } // namespace gui

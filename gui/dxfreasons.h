@@ -14,6 +14,8 @@ namespace gui {
 // Why a drawing could not be opened, as the user is told: the Japanese reason, after the line
 // where the drawing could not be read when there is one.
 [[nodiscard]] QString JapaneseOpenFailure(const std::exception& error);
+// Why a drawing could not be saved, as the user is told.
+[[nodiscard]] QString JapaneseSaveFailure(const std::exception& error);
 #endif
 
 } // namespace gui
