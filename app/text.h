@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -15,18 +16,9 @@ namespace app {
 // Appends value in decimal, without leading zeros, to text: for texts rewritten once per
 // entity, which then keep their memory.
 inline void AppendDecimal(std::u16string& text, std::int64_t value) {
-    char16_t digits[20];
-    char16_t* first = std::end(digits);
-    auto magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        *--first = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) {
-        text += u'-';
-    }
-    text.append(first, std::end(digits));
+    char digits[20];
+    char* const end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    text.append(digits, end);
 }
 
 // A number in decimal, without leading zeros.
