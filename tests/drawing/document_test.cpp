@@ -297,9 +297,9 @@ TEST(Document, IndexesEntitiesHandlesAndSpaces) {
 }
 
 // A random drawing: a few sections around an ENTITIES section of lines, texts, polylines
-// with and without followers, inserts with attributes and unknown types, now and then in
-// paper space, with a duplicate or bad handle, a bad number, a wrong vertex count, CR LF
-// line ends or a cut-off end.
+// with and without followers, inserts with attributes and unknown types (now and then more
+// types than a document notes), now and then in paper space, with a duplicate or bad handle, a bad
+// number, a wrong vertex count, CR LF line ends or a cut-off end.
 std::string randomDrawing(std::mt19937& rng) {
     auto chance = [&rng](unsigned in) { return rng() % in == 0; };
     std::string out;
@@ -358,7 +358,13 @@ std::string randomDrawing(std::mt19937& rng) {
     pair(0, "SECTION");
     pair(2, "ENTITIES");
     const std::size_t entities = 5 + rng() % 60;
+    // Now and then more types than a document notes, in a run among the rest.
+    const std::size_t manyTypesAt = chance(3) ? rng() % entities : entities;
     for (std::size_t i = 0; i < entities; ++i) {
+        for (int t = 0; i == manyTypesAt && t < 70; ++t) {
+            record("CUSTOM" + std::to_string(100 + t));
+            pair(70, "1");
+        }
         switch (rng() % 6) {
         case 0:
             record("LINE");

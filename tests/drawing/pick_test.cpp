@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 namespace drawing {
 namespace {
@@ -75,16 +77,18 @@ TEST_F(Pick, SelectsByTypeAndMode) {
 TEST(PickTypes, PicksWhatTheFilterLetsThroughWithManyTypes) {
     std::string entities;
     std::vector<std::string> types;
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < 150; ++i) {
         std::string type = "LINE";
         if (i % 3 != 0) {
-            type.insert(0, std::to_string(i % 80)).insert(0, 1, 'T');
+            type.insert(0, std::to_string(i % 100)).insert(0, 1, 'T');
         }
         for (int run = i % 2; run >= 0; --run) {
             entities += "0\n" + type + "\n8\n0\n";
             types.push_back(type);
         }
     }
+    // A document notes its first 64 types.
+    ASSERT_GT(std::set<std::string>(types.begin(), types.end()).size(), std::size_t{64});
     const Document document = Document::fromBytes(
         "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n", "types.dxf");
     for (const char* patterns : {"*LINE", "T1*,LINE", "T7?LINE", "LINE", "*"}) {

@@ -343,7 +343,12 @@ TEST(DisplayList, BuildsTheSameListOnAnyNumberOfThreads) {
     TextMetrics metrics = halfUnitFont();
     metrics.makeAdvance = [&measures] {
         ++measures;
-        return [](std::u16string_view text) { return 0.5 * static_cast<double>(text.size()); };
+        // A measure keeps state, as the real one (a cache of widths) does: shared between
+        // threads, it would race.
+        return [measured = std::size_t{0}](std::u16string_view text) mutable {
+            ++measured;
+            return 0.5 * static_cast<double>(text.size());
+        };
     };
     BuildControl one;
     one.threads = 1;
