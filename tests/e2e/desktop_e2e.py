@@ -5,7 +5,8 @@ pressed as a key of its own before the letter. Results are checked as a person f
 process still running, the cells as copied to the real clipboard, the saved drawing read back
 by verinox-cli and by ezdxf, the .bak beside it, the exit status after closing.
 
-Usage: desktop_e2e.py VERINOX VERINOX_CLI EXAMPLE_DXF SCREENSHOT_DIR [SCENARIO...]
+Usage: desktop_e2e.py VERINOX VERINOX_CLI EXAMPLE_DXF SCREENSHOT_DIR [SCENARIO...] [-SCENARIO...]
+Runs the scenarios named (all without a name), less those named after a minus.
 Prints "N passed, N failed" at the end and exits 1 when a scenario failed.
 """
 
@@ -305,7 +306,7 @@ def popups():
 
         # 置換: the popup menu's item, the dialog's fields, its 実行 button.
         tool.cell(3, 2)  # SS400
-        tool.click_main(270, 41 + 21 * 2 + 10, button=3)
+        tool.click_main(*xsession.cell_point(3, 2), button=3)
         time.sleep(0.5)
         key("Down", "Down", "Down", "Down", "Down", "Return")
         dialog = wait_for(lambda: windows_named("^文字列置換$"), "the replace dialog")[0]
@@ -320,7 +321,7 @@ def popups():
 
         # 半角->全角 on one cell.
         tool.cell(1, 3)  # A-102
-        tool.click_main(75, 41 + 21 * 3 + 10, button=3)
+        tool.click_main(*xsession.cell_point(1, 3), button=3)
         time.sleep(0.5)
         key("Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return")
         time.sleep(0.5)
@@ -423,10 +424,11 @@ def main():
     xvfb, wm = start_display()
     passed = failed = 0
     try:
-        chosen = sys.argv[5:]
+        chosen = [name for name in sys.argv[5:] if not name.startswith("-")]
+        left_out = [name[1:] for name in sys.argv[5:] if name.startswith("-")]
         for scenario in (full_story, every_key_class, popups, bad_files_and_the_save_prompt,
                          closing_while_building):
-            if chosen and scenario.__name__ not in chosen:
+            if (chosen and scenario.__name__ not in chosen) or scenario.__name__ in left_out:
                 continue
             try:
                 scenario()

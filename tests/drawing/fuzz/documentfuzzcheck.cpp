@@ -106,14 +106,19 @@ struct Reading {
 };
 
 Reading readDocument(std::string_view bytes, std::size_t twoThreadsFrom) {
+    // The threshold goes back to its default however the reading ends.
+    struct Threshold {
+        explicit Threshold(std::size_t bytes) { indexWithTwoThreadsFrom(bytes); }
+        ~Threshold() { indexWithTwoThreadsFrom(0); }
+        Threshold(const Threshold&) = delete;
+        Threshold& operator=(const Threshold&) = delete;
+    } threshold(twoThreadsFrom);
     Reading reading;
-    indexWithTwoThreadsFrom(twoThreadsFrom);
     try {
         reading.document.emplace(Document::fromBytes(std::string(bytes), "fuzz.dxf"));
     } catch (const DxfError& error) {
         reading.error = error.what();
     }
-    indexWithTwoThreadsFrom(0);
     return reading;
 }
 
