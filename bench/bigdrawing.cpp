@@ -171,8 +171,7 @@ const std::filesystem::path& BenchDrawingFile(int rows) {
     if (it == made.end()) {
         const std::filesystem::path path =
             ScratchDir() / ("table-" + std::to_string(rows) + ".dxf");
-        std::ofstream(path, std::ios::binary)
-            << MakeBigDrawing({rows, 12, 300000}, ExampleDrawing());
+        std::ofstream(path, std::ios::binary) << MakeBigDrawing({.rows = rows}, ExampleDrawing());
         it = made.emplace(rows, path).first;
     }
     return it->second;
