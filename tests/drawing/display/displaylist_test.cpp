@@ -188,6 +188,12 @@ TEST(DisplayList, DrawsEachKindByTheDrawingsRules) {
          "0\nINSERT\n66\n1\n2\nNONE\n10\n0\n20\n0\n"
          "0\nATTRIB\n8\nRED\n10\n50\n20\n50\n40\n2\n1\nAB\n2\nTAG\n70\n0\n0\nSEQEND\n",
          "T1 'AB' (50,49.5)-(52,52)"},
+        // In an attribute, group 73 is its field length, not a vertical alignment.
+        {"attribute with a field length",
+         "0\nINSERT\n66\n1\n2\nNONE\n10\n0\n20\n0\n"
+         "0\nATTRIB\n8\nRED\n10\n50\n20\n50\n11\n90\n21\n90\n40\n2\n1\nAB\n2\nTAG\n70\n0\n"
+         "73\n1\n0\nSEQEND\n",
+         "T1 'AB' (50,49.5)-(52,52)"},
         // Texts: the %% codes, anchoring by alignment, width factor, rotation, mirroring.
         {"percent codes", "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n%%d%%P%%c%%%\n",
          "T7 '\xC2\xB0\xC2\xB1\xE2\x8C\x80%' (0,-0.25)-(2,1)"},
