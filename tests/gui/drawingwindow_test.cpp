@@ -400,7 +400,9 @@ private slots:
         QVERIFY(!view().isBuilding());
         QTRY_COMPARE(view().document(), nullptr);
         QCOMPARE(view().itemCount(), std::size_t{0});
-        QVERIFY(m_window->OpenFile(path));
+        const QString other = m_dir.filePath(QStringLiteral("shapes.dxf"));
+        writeFile(other, kShapes);
+        QVERIFY(m_window->OpenFile(other));
         QVERIFY(m_window->OpenFile(path)); // in place of the one being built
         QVERIFY(built.wait(5000));
         QCOMPARE(view().itemCount(), std::size_t{6});
