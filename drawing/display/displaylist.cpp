@@ -98,10 +98,9 @@ public:
         const Pair* pair = find(code);
         return pair != nullptr ? m_entity.integer(*pair) : fallback;
     }
-    // Groups code, code + 10 and code + 20, missing ones read as 0.
-    [[nodiscard]] Point3 point(int code) const {
-        return {real(code, 0.0), real(code + 10, 0.0), real(code + 20, 0.0)};
-    }
+    // Groups code and code + 10, missing ones read as 0: a point as the display draws it, in
+    // the plane (a number that does not read fails when the drawing is opened).
+    [[nodiscard]] Point xy(int code) const { return {real(code, 0.0), real(code + 10, 0.0)}; }
 
 private:
     static constexpr int slotOf(int code) {
@@ -118,37 +117,33 @@ private:
             return 4;
         case 21:
             return 5;
-        case 30:
-            return 6;
-        case 31:
-            return 7;
         case 40:
-            return 8;
+            return 6;
         case 41:
-            return 9;
+            return 7;
         case 50:
-            return 10;
+            return 8;
         case 51:
-            return 11;
+            return 9;
         case 60:
-            return 12;
+            return 10;
         case 62:
-            return 13;
+            return 11;
         case 71:
-            return 14;
+            return 12;
         case 72:
-            return 15;
+            return 13;
         case 73:
-            return 16;
+            return 14;
         case 230:
-            return 17;
+            return 15;
         case 420:
-            return 18;
+            return 16;
         default:
             return -1;
         }
     }
-    static constexpr std::size_t kSlots = 19;
+    static constexpr std::size_t kSlots = 17;
 
     const EntityView& m_entity;
     std::uint32_t m_seen = 0;
@@ -327,8 +322,8 @@ private:
         // are drawn on their baseline.
         const int vertical = attribute ? 0 : static_cast<int>(groups.integer(73, 0));
         const bool hasAlignmentPoint = groups.find(11) != nullptr;
-        const Point insertion = xy(groups.point(10));
-        const Point alignment = hasAlignmentPoint ? xy(groups.point(11)) : insertion;
+        const Point insertion = groups.xy(10);
+        const Point alignment = hasAlignmentPoint ? groups.xy(11) : insertion;
         const double advance = advanceOf(value);
         Point anchor = insertion;
         Point anchorInFont{0, 0};
@@ -453,7 +448,7 @@ private:
         const std::string_view type = e.typeName();
         const std::uint32_t color = colorOf(looks, ctx);
         if (type == "LINE") {
-            stroke({xy(groups.point(10)), xy(groups.point(11))}, false, color, ctx.toWorld);
+            stroke({groups.xy(10), groups.xy(11)}, false, color, ctx.toWorld);
         } else if (type == "LWPOLYLINE") {
             const PolylineView poly(e);
             const std::vector<Point3> vertices = poly.vertices();
@@ -478,7 +473,7 @@ private:
                 [&](std::size_t i) { return is3d ? 0.0 : vertices[i].bulge; }, poly.isClosed(),
                 color, (is3d ? Transform() : objectSystem(looks)) * ctx.toWorld);
         } else if (type == "CIRCLE") {
-            auto points = arcPoints(xy(groups.point(10)), groups.real(40, 0.0), 0, 360);
+            auto points = arcPoints(groups.xy(10), groups.real(40, 0.0), 0, 360);
             points.pop_back();
             stroke(points, true, color, objectSystem(looks) * ctx.toWorld);
         } else if (type == "ARC") {
@@ -486,9 +481,8 @@ private:
             if (sweep <= 0) {
                 sweep += 360.0;
             }
-            stroke(
-                arcPoints(xy(groups.point(10)), groups.real(40, 0.0), groups.real(50, 0.0), sweep),
-                false, color, objectSystem(looks) * ctx.toWorld);
+            stroke(arcPoints(groups.xy(10), groups.real(40, 0.0), groups.real(50, 0.0), sweep),
+                   false, color, objectSystem(looks) * ctx.toWorld);
         } else if (type == "TEXT") {
             text(e, groups, color, looks, ctx, false);
         } else if (type == "MTEXT") {
@@ -496,7 +490,7 @@ private:
         } else if (type == "INSERT") {
             insert(InsertView(e), color, looks, ctx);
         } else if (type == "POINT") {
-            stroke({xy(groups.point(10))}, false, color, ctx.toWorld);
+            stroke({groups.xy(10)}, false, color, ctx.toWorld);
         }
     }
 
