@@ -112,14 +112,34 @@ TableOptions parseOptions(const std::vector<std::string>& args, bool apply) {
     return options;
 }
 
+std::string hexHandle(std::int64_t handle) {
+    char buffer[17];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, handle, 16);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    for (char& c : text) {
+        c = (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return text;
+}
+
+// One line on err for each handle reading the drawing repaired: what a save will write.
+void tellRepairs(const char* command, const drawing::Document& document, std::ostream& err) {
+    for (const drawing::Document::HandleRepair& repair : document.handleRepairs()) {
+        err << "verinox-cli " << command << ": " << document.name() << ':' << repair.line
+            << ": repaired a duplicate handle: " << repair.type << ' ' << hexHandle(repair.from)
+            << " is now " << hexHandle(repair.to) << " (written when the drawing is saved)\n";
+    }
+}
+
 // One acquisition of a drawing file, as "取得" makes it with the options' pick.
 class Acquisition {
 public:
-    Acquisition(const TableOptions& options, std::ostream& err)
+    Acquisition(const char* command, const TableOptions& options, std::ostream& err)
         : host(err), form(host), m_pick(options.mode, options.rect), m_windows(session) {
         // The command ends long before anyone could rewrite the drawing in place; its own
         // save replaces the file by rename, which leaves the mapped bytes alone.
         session.Open(options.drawing, drawing::FileAccess::Map);
+        tellRepairs(command, session.Document(), err);
         session.SetPickProvider(&m_pick);
         session.SetMTextCells(options.mtext);
         form.AttachCad(session, m_windows);
@@ -177,7 +197,7 @@ int runExtract(const std::vector<std::string>& args, [[maybe_unused]] std::istre
     }
     return guarded("extract", err, [&] {
         const TableOptions options = parseOptions(args, false);
-        Acquisition acquisition(options, err);
+        Acquisition acquisition("extract", options, err);
         if (options.json) {
             writeJson(acquisition.form, acquisition.form.Caption, out);
         } else {
@@ -201,7 +221,7 @@ int runApply(const std::vector<std::string>& args, [[maybe_unused]] std::istream
     return guarded("apply", err, [&] {
         const TableOptions options = parseOptions(args, true);
         std::u16string edits = readEdits(options.edits);
-        Acquisition acquisition(options, err);
+        Acquisition acquisition("apply", options, err);
         // The table is read: from here the update reads only its own texts, and the save
         // writes the rest of the file as it runs through it.
         acquisition.session.Document().releaseFilePages();

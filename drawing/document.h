@@ -46,7 +46,8 @@ public:
     // default target of save(). Throws DxfError when the bytes are not an ASCII DXF
     // drawing: a group code that is not an integer, a value that is not a finite number
     // where DXF stores a number, a truncated pair, a section not closed before the next
-    // one or the end, a missing EOF, a duplicate or malformed handle, an LWPOLYLINE whose
+    // one or the end, a missing EOF, a malformed handle, a duplicate handle that cannot be
+    // repaired safely (see handleRepairs), an LWPOLYLINE whose
     // group 90 does not match its vertices, an unknown code page, binary DXF, no bytes.
     // Bytes after "0 EOF" are kept as they are.
     static Document fromBytes(std::string bytes, std::string name);
@@ -71,8 +72,25 @@ public:
     // The first value of a header variable ("$DWGCODEPAGE") as read, or nothing. Edits
     // do not change it (the handle seed they move is handleSeed()).
     std::optional<std::string_view> headerValue(std::string_view variable) const;
-    // The next free handle: $HANDSEED as read (or as moved by duplicate()), 0 when absent.
+    // The next free handle: $HANDSEED as read (or as moved by duplicate() or a repair), 0
+    // when absent.
     std::int64_t handleSeed() const noexcept { return m_handleSeed; }
+
+    // A handle that two records of the drawing shared and that reading gave the later record
+    // a fresh one for, as a CAD's audit does: that record (its type and the line of its
+    // "0 TYPE" pair), the handle it had and the one it has now. Where something refers to
+    // the shared handle, the record it refers to keeps it; where that cannot be told, the
+    // drawing is refused instead.
+    struct HandleRepair {
+        std::string type;
+        std::size_t line = 0;
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+    };
+    // The repairs made when reading, in file order. They live in memory until the drawing is
+    // saved: a save writes the new handles (and $HANDSEED past them); they do not count as
+    // edits (isModified).
+    const std::vector<HandleRepair>& handleRepairs() const noexcept { return m_handleRepairs; }
 
     // Every entity ever in the document (read or copied, erased ones included).
     std::size_t entityCount() const noexcept { return m_entities.size(); }
@@ -200,6 +218,14 @@ private:
     void index();
     // The header's code page and handle seed, once the header variables are indexed.
     void readHeaderVariables();
+    // Gives each record whose handle an earlier record holds a fresh handle, or throws
+    // DxfError when what refers to such a handle does not tell which record it means.
+    void repairDuplicateHandles();
+    struct DuplicateHandle {
+        std::int64_t handle = 0;
+        std::size_t line = 0;
+        std::string type;
+    };
     class Indexer;
     const EntityRecord& live(EntityId id) const;
     EntityRecord& live(EntityId id);
@@ -233,6 +259,18 @@ private:
     std::string_view m_handleSeedValue;
     bool m_handleSeedMoved = false;
     std::string m_handleSeedText;
+    // Handles met a second time while indexing, until they are repaired.
+    std::vector<DuplicateHandle> m_duplicateHandles;
+    std::vector<HandleRepair> m_handleRepairs;
+    // What repairs changed outside ENTITIES: value ranges of the bytes read and their new
+    // text, in file order. Repairs inside ENTITIES replace the entity's bytes instead.
+    struct Patch {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::string text;
+    };
+    std::vector<Patch> m_patches;
+    bool m_entitiesRepaired = false;
     // Bytes of edited entities and copies; a deque keeps them in place as it grows.
     std::deque<std::string> m_replacements;
     std::unordered_map<EntityId, WideSpan> m_wide;

@@ -238,6 +238,9 @@ void Document::index() {
     Indexer(*this).run();
     m_readEntityCount = m_entities.size();
     readHeaderVariables();
+    if (!m_duplicateHandles.empty()) {
+        repairDuplicateHandles();
+    }
 }
 
 void Document::Indexer::run() {
@@ -437,10 +440,11 @@ void Document::Indexer::closeRecord() {
 
 void Document::Indexer::insertHandle(std::int64_t handle, std::uint32_t value, std::size_t line,
                                      std::string_view type) {
-    if (const HandleTable::Entry* other = d.m_handles->insert(handle, value, line)) {
-        throw DxfError(d.m_name, line,
-                       "duplicate handle " + printable(type) + " " + d.handleText(handle, "") +
-                           " (already used at line " + std::to_string(other->line) + ")");
+    if (d.m_handles->insert(handle, value, line) != nullptr) {
+        // Repaired, or refused, once the whole file is indexed (see repairDuplicateHandles):
+        // which of the records keeps the handle depends on what refers to it.
+        d.m_duplicateHandles.push_back(DuplicateHandle{handle, line, std::string(type)});
+        return;
     }
     if (handle > d.m_maxHandle) {
         d.m_maxHandle = handle;

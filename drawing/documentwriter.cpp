@@ -4,15 +4,17 @@
 #include "drawing/document.h"
 #include "drawing/pair.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace drawing {
 
 std::vector<std::string_view> Document::pieces() const {
     // The bytes read, cut where an edit replaced a range by new pieces: the handle seed's
-    // value, and each entity edited, erased or followed by copies. The entities read lie in
-    // the file in the order of their ids; the header normally comes before them, but a file
-    // may order its sections otherwise. Cuts never overlap.
+    // value, the handles a repair renumbered outside ENTITIES, and each entity edited, erased,
+    // followed by copies or repaired. The entities read lie in the file in the order of their
+    // ids; the header normally comes before them, but a file may order its sections otherwise.
+    // Cuts never overlap.
     std::vector<std::string_view> out;
     std::size_t cursor = 0;
     auto cut = [&](std::size_t begin, std::size_t end) {
@@ -21,28 +23,38 @@ std::vector<std::string_view> Document::pieces() const {
         }
         cursor = end;
     };
-    bool seedPending = m_handleSeedMoved;
-    std::size_t seedBegin = 0;
-    std::size_t seedEnd = 0;
-    if (seedPending) {
-        const std::string_view trimmed = trimBlanks(m_handleSeedValue);
-        seedBegin = static_cast<std::size_t>(trimmed.data() - m_bytes.data());
-        seedEnd = seedBegin + trimmed.size();
-    }
-    auto seedCut = [&] {
-        cut(seedBegin, seedEnd);
-        out.push_back(m_handleSeedText);
-        seedPending = false;
+    // The value ranges outside ENTITIES, in file order.
+    struct ValueCut {
+        std::size_t begin;
+        std::size_t end;
+        std::string_view text;
     };
-    if (m_modified) {
+    std::vector<ValueCut> values;
+    values.reserve(m_patches.size() + 1);
+    for (const Patch& patch : m_patches) {
+        values.push_back({patch.begin, patch.end, patch.text});
+    }
+    if (m_handleSeedMoved) {
+        const std::string_view trimmed = trimBlanks(m_handleSeedValue);
+        const auto begin = static_cast<std::size_t>(trimmed.data() - m_bytes.data());
+        values.push_back({begin, begin + trimmed.size(), m_handleSeedText});
+        std::sort(values.begin(), values.end(),
+                  [](const ValueCut& a, const ValueCut& b) { return a.begin < b.begin; });
+    }
+    std::size_t nextValue = 0;
+    auto valuesBefore = [&](std::size_t at) {
+        for (; nextValue < values.size() && values[nextValue].begin < at; ++nextValue) {
+            cut(values[nextValue].begin, values[nextValue].end);
+            out.push_back(values[nextValue].text);
+        }
+    };
+    if (m_modified || m_entitiesRepaired) {
         for (EntityId id = 0; id < m_readEntityCount; ++id) {
             const EntityRecord& record = m_entities[id];
             if (record.replacement < 0 && !record.erased && !record.hasCopies) {
                 continue;
             }
-            if (seedPending && seedBegin < record.begin) {
-                seedCut();
-            }
+            valuesBefore(record.begin);
             cut(record.begin, endOf(id));
             if (!record.erased) {
                 out.push_back(bytesOf(id));
@@ -56,9 +68,7 @@ std::vector<std::string_view> Document::pieces() const {
             }
         }
     }
-    if (seedPending) {
-        seedCut();
-    }
+    valuesBefore(m_bytes.size() + 1);
     if (cursor < m_bytes.size()) {
         out.push_back(m_bytes.substr(cursor));
     }

@@ -104,4 +104,10 @@ const HandleTable::Entry* HandleTable::find(std::int64_t handle) const {
     return nullptr;
 }
 
+void HandleTable::assign(std::int64_t handle, std::uint32_t value) {
+    if (const Entry* entry = find(handle)) {
+        const_cast<Entry*>(entry)->value = value;
+    }
+}
+
 } // namespace drawing

@@ -25,6 +25,8 @@ public:
     const Entry* insert(std::int64_t handle, std::uint32_t value, std::size_t line);
     // The entry of handle, or nullptr.
     const Entry* find(std::int64_t handle) const;
+    // Gives the entry of handle, which must be present, another value.
+    void assign(std::int64_t handle, std::uint32_t value);
     std::size_t size() const noexcept { return m_count; }
 
 private:

@@ -304,7 +304,35 @@ bool DrawingWindow::openPath(const QString& path) {
     }
     rememberFolder(path);
     ShowSessionDrawing();
+    tellRepairs(path);
     return true;
+}
+
+void DrawingWindow::tellRepairs(const QString& path) {
+    const auto& repairs = m_session.Document().handleRepairs();
+    if (repairs.empty()) {
+        return;
+    }
+    // A drawing gives each record a handle of its own; a writer that reused one is repaired
+    // as a CAD's audit repairs it, and the user is told what saving will write.
+    QString text = QStringLiteral("図面の中で重複していたハンドルを %1 件修復しました。"
+                                  "修復は図面を保存したときに書き込まれます。\n\n%2")
+                       .arg(repairs.size())
+                       .arg(QDir::toNativeSeparators(path));
+    constexpr std::size_t kListed = 10;
+    for (std::size_t i = 0; i < repairs.size() && i < kListed; ++i) {
+        const auto& repair = repairs[i];
+        text += QStringLiteral("\n%1 行目の %2: ハンドル %3 → %4")
+                    .arg(repair.line)
+                    .arg(QString::fromStdString(repair.type))
+                    .arg(QString::number(repair.from, 16).toUpper())
+                    .arg(QString::number(repair.to, 16).toUpper());
+    }
+    if (repairs.size() > kListed) {
+        text += QStringLiteral("\nほか %1 件").arg(repairs.size() - kListed);
+    }
+    QMessageBox box(QMessageBox::Information, windowTitle(), text, QMessageBox::Ok, this);
+    ask(box);
 }
 
 bool DrawingWindow::Save() {

@@ -128,6 +128,8 @@ private:
     void takeIntoPick(const std::vector<drawing::EntityId>& ids, bool remove);
     void endPick(bool cancelled);
     QMessageBox::StandardButton ask(QMessageBox& box);
+    // Tells the user of the handles reading the drawing at path repaired, if any.
+    void tellRepairs(const QString& path);
     void showError(const QString& what, const QString& file, const QString& reason);
     QString chooseFile(bool forSaving);
     void rememberFolder(const QString& path);

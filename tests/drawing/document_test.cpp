@@ -157,7 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "not closed"},
         BadInput{"ends inside a section", kHead + kLine, 16, "not closed"},
         BadInput{"no EOF", kHead + kLine + "0\nENDSEC\n", 18, "0 EOF"},
-        BadInput{"duplicate handle", kHead + kLine + kLine + kTail, 17, "duplicate handle"},
         BadInput{"bad handle", kHead + "0\nLINE\n5\nXYZ\n" + kTail, 8, "hexadecimal"},
         BadInput{"vertex count",
                  kHead + "0\nLWPOLYLINE\n90\n3\n10\n0\n20\n0\n10\n1\n20\n1\n" + kTail, 7,

@@ -140,6 +140,16 @@ std::filesystem::path samplesDir() {
     return dir;
 }
 
+std::filesystem::path realWorldTablesDir() {
+    const std::filesystem::path dir =
+        (sourceDir() / ".." / "shared" / "realworld-tables").lexically_normal();
+    if (!std::filesystem::is_directory(dir)) {
+        ADD_FAILURE() << "the drawings with real tables were not found at " << dir
+                      << " (they are kept beside the checkout, not in it)";
+    }
+    return dir;
+}
+
 std::filesystem::path testSourceDir() {
     return sourceDir() / "tests" / "drawing";
 }

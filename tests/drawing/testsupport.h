@@ -15,6 +15,9 @@ namespace drawing::testing {
 // tests/data/dxf-samples, drawings written by other programs; fails the test (with the path it
 // tried) when it is missing.
 std::filesystem::path samplesDir();
+// ../shared/realworld-tables beside the checkout: real drawings holding tables, written by
+// other programs (not ours to copy into the repository); fails the test when it is missing.
+std::filesystem::path realWorldTablesDir();
 // A font whose capitals stand 1 unit above the baseline and reach 0.25 below, every
 // character half a unit wide: text boxes can be worked out by hand.
 display::TextMetrics halfUnitFont();

@@ -171,6 +171,9 @@ std::string splitIndexDifference(std::string_view bytes) {
     if (a.handleSeed() != b.handleSeed()) {
         return "the handle seeds differ";
     }
+    if (a.handleRepairs().size() != b.handleRepairs().size() || a.toBytes() != b.toBytes()) {
+        return "the handles repaired differ";
+    }
     // A copy's fresh handle tells the largest handle each reading found.
     if (a.entityCount() > 0) {
         auto copyHandle = [](Document& document) -> std::string {
@@ -197,8 +200,23 @@ void checkDocumentInput(std::string_view bytes) {
         return;
     }
     Document& document = *read;
-    if (document.toBytes() != bytes) {
-        failCheck("unedited drawing is not written back byte-identical");
+    if (document.handleRepairs().empty()) {
+        if (document.toBytes() != bytes) {
+            failCheck("unedited drawing is not written back byte-identical");
+        }
+    } else {
+        // A repaired drawing is written with its repairs, and nothing is left to repair.
+        std::optional<Document> repaired;
+        try {
+            repaired.emplace(Document::fromBytes(document.toBytes(), "repaired.dxf"));
+        } catch (const DxfError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            failCheck("a repaired drawing does not read back");
+        }
+        if (!repaired->handleRepairs().empty() ||
+            repaired->entityCount() != document.entityCount()) {
+            failCheck("a repaired drawing reads back with other repairs or entities");
+        }
     }
     std::optional<EntityId> text;
     std::optional<EntityId> mtext;
