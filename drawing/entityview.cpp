@@ -293,6 +293,7 @@ TextView::Fields TextView::fields() const {
         case 10:
             if (first(1u << 0)) {
                 placement.insertion.x = real(pair);
+                placement.hasInsertion = true;
             }
             break;
         case 20:
@@ -319,6 +320,21 @@ TextView::Fields TextView::fields() const {
         case 31:
             if (first(1u << 5)) {
                 placement.alignment.z = real(pair);
+            }
+            break;
+        case 40:
+            if (first(1u << 10)) {
+                placement.height = real(pair);
+            }
+            break;
+        case 41:
+            if (first(1u << 11)) {
+                placement.widthFactor = real(pair);
+            }
+            break;
+        case 50:
+            if (first(1u << 12)) {
+                placement.rotation = real(pair);
             }
             break;
         case 72:

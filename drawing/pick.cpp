@@ -1,6 +1,7 @@
 #include "drawing/pick.h"
 
 #include "drawing/lineview.h"
+#include "drawing/mtextview.h"
 #include "drawing/polylineview.h"
 #include "drawing/textview.h"
 
@@ -51,6 +52,10 @@ bool selected(const EntityView& entity, PickMode mode, const PickRect& rect) {
     const std::string_view type = entity.typeName();
     if (type == "TEXT") {
         const Point3 p = TextView(entity).positionPoint();
+        return rect.contains(p.x, p.y);
+    }
+    if (type == "MTEXT") {
+        const Point3 p = MTextView(entity).insertionPoint();
         return rect.contains(p.x, p.y);
     }
     if (type == "LINE") {

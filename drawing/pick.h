@@ -35,7 +35,8 @@ private:
 
 // The live model-space entities of document whose type name passes filter, in file order
 // (copies right after their sources), selected by mode. For Window and Crossing, a TEXT
-// counts by its position point (TextView::positionPoint), a LINE by its segment, an
+// counts by its position point (TextView::positionPoint), an MTEXT by its insertion point, a
+// LINE by its segment, an
 // LWPOLYLINE by its straight segments (closing one included when closed; bulges are not
 // followed); entities of other types are never inside a rectangle. rect is ignored for
 // All. Throws DxfError when the geometry of a candidate cannot be decoded.

@@ -44,9 +44,14 @@ public:
     struct Placement {
         Point3 insertion;
         Point3 alignment;
+        bool hasInsertion = false;
         bool hasAlignment = false;
         int horizontal = 0;
         int vertical = 0;
+        // Groups 40, 41 and 50 as the accessors above read them.
+        double height = 0.0;
+        double widthFactor = 1.0;
+        double rotation = 0.0;
     };
     // Everything about the text's position, decoded in one pass over its pairs, for a
     // reader that needs several of the values above.

@@ -6,9 +6,12 @@
 #include "drawing/lineview.h"
 #include "drawing/mtextview.h"
 #include "drawing/polylineview.h"
+#include "drawing/textplacement.h"
 #include "drawing/textview.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <system_error>
 
@@ -24,6 +27,10 @@ std::string asciiOrQuestionMarks(std::u16string_view text) {
         out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
     return out;
+}
+
+Point3 plus(const Point3& a, const Point3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
 // Runs a document operation, turning the document's refusals into the CAD's error.
@@ -246,7 +253,7 @@ public:
                 writeValue(*m_value);
             }
             if (m_moved) {
-                doc().setInsertionPoint(m_id, InsertPoint());
+                moveStoredPoints(m_offset);
             }
         });
         m_value.reset();
@@ -272,6 +279,10 @@ protected:
     // The value as the drawing holds it, and writing a new one; run inside cadCall.
     virtual std::u16string readValue() = 0;
     virtual void writeValue(const std::u16string& value) = 0;
+    // Moves the points the drawing stores by offset; run inside cadCall. The points reported
+    // may be worked out from them (see each kind), so the move is by the offset, not to a
+    // reported point.
+    virtual void moveStoredPoints(const Point3& offset) = 0;
 
     [[nodiscard]] Point3 shifted(const Point3& p) const {
         return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
@@ -304,8 +315,13 @@ public:
             return drawing::alignCodeFor(p.horizontal, p.vertical);
         });
     }
+    // As a CAD reports it: for a text placed by its alignment point, group 10 where it agrees
+    // with group 11 and the text's extent, else the point worked out from them (some writers
+    // store a group 10 that means nothing there).
     Point3 InsertPoint() override {
-        return shifted(cadCall("InsertPoint", [&] { return placement().insertion; }));
+        return shifted(cadCall("InsertPoint", [&] {
+            return drawing::reportedInsertionPoint(placement(), [&] { return TextValue(); });
+        }));
     }
     Point3 AlignPoint() override {
         return shifted(cadCall("AlignPoint", [&] {
@@ -326,6 +342,14 @@ private:
         return drawing::TextView(view()).value();
     }
     void writeValue(const std::u16string& value) override { doc().setTextValue(m_id, value); }
+    void moveStoredPoints(const Point3& offset) override {
+        const drawing::TextView::Placement p = drawing::TextView(view()).placement();
+        if (p.hasAlignment) {
+            doc().setAlignmentPoint(m_id, plus(p.alignment, offset));
+        } else {
+            doc().setInsertionPoint(m_id, plus(p.insertion, offset));
+        }
+    }
 
     // The text's position, handle and value pairs as the drawing holds them, read in one pass
     // once per revision of the drawing: a harvest asks for the alignment code, a point, the id
@@ -358,8 +382,10 @@ private:
 };
 
 // An MTEXT offered as a text of the table: its value is its plain text (line breaks as LF),
-// its position its insertion point, which it is moved by whatever its attachment point. A new
-// value is written as MTEXT content, keeping the font and height codes that wrap the old one.
+// its position a point just inside its box: half a height in from its insertion point, away
+// from the edges its attachment point is on, so that a text standing on a ruling line counts
+// in the cell it is drawn in. A new value is written as MTEXT content, keeping the font and
+// height codes that wrap the old one.
 class DxfMText : public DxfTextBase, public CadFormattedText {
 public:
     DxfMText(StatePtr state, drawing::EntityId id) : DxfTextBase(std::move(state), id) {}
@@ -374,7 +400,7 @@ public:
     }
     Point3 InsertPoint() override {
         return shifted(
-            cadCall("InsertPoint", [&] { return drawing::MTextView(view()).insertionPoint(); }));
+            cadCall("InsertPoint", [&] { return pointInside(drawing::MTextView(view())); }));
     }
     // An MTEXT has one point.
     Point3 AlignPoint() override { return InsertPoint(); }
@@ -391,6 +417,21 @@ private:
     std::u16string readValue() override { return drawing::mtextPlainText(raw()); }
     void writeValue(const std::u16string& value) override {
         doc().setMTextValue(m_id, drawing::mtextRewrite(raw(), value).raw);
+    }
+    void moveStoredPoints(const Point3& offset) override {
+        doc().setInsertionPoint(m_id, plus(drawing::MTextView(view()).insertionPoint(), offset));
+    }
+    static Point3 pointInside(const drawing::MTextView& text) {
+        const Point3 at = text.insertionPoint();
+        const int attachment = std::clamp(text.attachment(), 1, 9);
+        const double half = std::abs(text.height()) / 2;
+        const int column = (attachment - 1) % 3; // left, centre, right
+        const int row = (attachment - 1) / 3;    // top, middle, bottom
+        const double along = column == 0 ? half : column == 2 ? -half : 0.0;
+        const double across = row == 0 ? -half : row == 2 ? half : 0.0;
+        const double angle = text.rotation() * std::numbers::pi / 180.0;
+        return {at.x + along * std::cos(angle) - across * std::sin(angle),
+                at.y + along * std::sin(angle) + across * std::cos(angle), at.z};
     }
     std::u16string raw() const { return drawing::MTextView(view()).rawValue(); }
 };

@@ -1,6 +1,7 @@
 // The DXF drawing session as the running CAD, on the example drawing.
 
 #include "cadlink/dxf/drawingsession.h"
+#include "drawing/mtextview.h"
 #include "drawing/textview.h"
 
 #include <algorithm>
@@ -115,6 +116,58 @@ TEST_F(DrawingSessionTest, TheMTextOptionWidensATextPickAndOffersMTextsAsTexts) 
     EXPECT_NE(bytes.find(" 10\n5.0\n 20\n2.0\n 71\n9\n  1\n{\\fArial;c}\n 11\n1.0\n"),
               std::string::npos)
         << bytes;
+}
+
+// A multi-line text counts at a point just inside its box: half a height in from its
+// insertion point, away from the edges its attachment point is on.
+TEST_F(DrawingSessionTest, AMultiLineTextCountsJustInsideItsBox) {
+    const struct {
+        const char* groups;
+        Point3 counted;
+    } cases[] = {
+        {" 71\n1\n", {11, 9, 0}},                           // top left
+        {" 71\n9\n", {9, 11, 0}},                           // bottom right
+        {" 71\n5\n", {10, 10, 0}},                          // middle centre
+        {" 71\n1\n 50\n1.5707963267948966\n", {11, 11, 0}}, // top left, turned a quarter
+    };
+    for (const auto& c : cases) {
+        session.SetDocument(drawing::Document::fromBytes(
+                                std::string("  0\nSECTION\n  2\nENTITIES\n  0\nMTEXT\n  5\n2A\n"
+                                            " 10\n10\n 20\n10\n 40\n2\n") +
+                                    c.groups + "  1\nx\n  0\nENDSEC\n  0\nEOF\n",
+                                "mtext.dxf"),
+                            "mtext.dxf");
+        const auto text = AsText(session.GetActiveApp()->CurrentDrawing()->ObjectById(0x2A));
+        const Point3 p = text->InsertPoint();
+        EXPECT_NEAR(p.x, c.counted.x, 1e-9) << c.groups;
+        EXPECT_NEAR(p.y, c.counted.y, 1e-9) << c.groups;
+        // Moved by that point, the text moves its own insertion point as far.
+        text->SetInsertPoint({p.x + 5, p.y, 0});
+        text->Commit();
+        EXPECT_NEAR(drawing::MTextView(session.Document().entity(0)).insertionPoint().x, 15, 1e-9);
+    }
+}
+
+// A text placed by its alignment point whose stored group 10 means nothing is reported where a
+// CAD puts it, and a move shifts both stored points by the move, not group 10 to the point
+// reported.
+TEST_F(DrawingSessionTest, AStaleInsertionPointIsReportedFromGroup11AndMovesByTheOffset) {
+    session.SetDocument(
+        drawing::Document::fromBytes("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  5\n2B\n"
+                                     " 10\n0.0\n 20\n0.0\n 40\n2.0\n  1\nA\n 72\n0\n"
+                                     " 11\n10.0\n 21\n500.0\n 73\n3\n"
+                                     "  0\nENDSEC\n  0\nEOF\n",
+                                     "stale.dxf"),
+        "stale.dxf");
+    const auto text = AsText(session.GetActiveApp()->CurrentDrawing()->ObjectById(0x2B));
+    EXPECT_EQ(text->AlignCode(), 6); // top left
+    EXPECT_EQ(text->InsertPoint(), (Point3{10.0, 498.0, 0.0}));
+    text->SetInsertPoint({20.0, 498.0, 0.0});
+    text->Commit();
+    const drawing::TextView stored(session.Document().entity(0));
+    EXPECT_EQ(stored.insertionPoint(), (Point3{10.0, 0.0, 0.0}));
+    EXPECT_EQ(stored.alignmentPoint(), (Point3{20.0, 500.0, 0.0}));
+    EXPECT_EQ(text->InsertPoint(), (Point3{20.0, 498.0, 0.0}));
 }
 
 TEST_F(DrawingSessionTest, PickWithoutAProviderFails) {

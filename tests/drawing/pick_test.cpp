@@ -54,6 +54,8 @@ protected:
             "0\nCIRCLE\n10\n1\n20\n1\n40\n0.5\n"                        // 9
             "0\nXLINE\n10\n1\n20\n1\n11\n1\n21\n0\n"                    // 10
             "0\nTEXT\n67\n1\n10\n1\n20\n1\n1\npaper\n"                  // 11: paper space
+            "0\nMTEXT\n10\n5\n20\n5\n71\n9\n1\ncell\n"                  // 12: by its point
+            "0\nMTEXT\n10\n50\n20\n5\n71\n1\n1\nfar\n"                  // 13: outside
             "0\nENDSEC\n0\nEOF\n",
         "pick.dxf");
     const TypeFilter m_filter{"TEXT,*LINE"};
@@ -67,8 +69,19 @@ TEST_F(Pick, SelectsByTypeAndMode) {
               (std::vector<EntityId>{0, 1, 2, 5}));
     EXPECT_EQ(pick(m_document, m_filter, PickMode::Crossing, m_rect),
               (std::vector<EntityId>{0, 1, 2, 3, 5, 6, 7}));
-    EXPECT_EQ(pick(m_document, TypeFilter("*"), PickMode::All).size(), 11u);
-    EXPECT_TRUE(pick(m_document, TypeFilter("MTEXT"), PickMode::All).empty());
+    EXPECT_EQ(pick(m_document, TypeFilter("*"), PickMode::All).size(), 13u);
+    EXPECT_EQ(pick(m_document, TypeFilter("MTEXT"), PickMode::All),
+              (std::vector<EntityId>{12, 13}));
+}
+
+// A multi-line text is picked by its insertion point in both modes, as a text is by its point,
+// whatever its attachment point.
+TEST_F(Pick, SelectsMultiLineTextsByTheirInsertionPoint) {
+    const TypeFilter withMText("TEXT,*LINE,MTEXT");
+    EXPECT_EQ(pick(m_document, withMText, PickMode::Window, m_rect),
+              (std::vector<EntityId>{0, 1, 2, 5, 12}));
+    EXPECT_EQ(pick(m_document, withMText, PickMode::Crossing, m_rect),
+              (std::vector<EntityId>{0, 1, 2, 3, 5, 6, 7, 12}));
 }
 
 // The pick keeps the filter's answer for a run of one type; with more types than a

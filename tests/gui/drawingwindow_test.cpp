@@ -253,6 +253,40 @@ private slots:
         QCOMPARE(picked, (Ids{2}));
     }
 
+    // A multi-line text is picked as the window draws it, in every way a text is.
+    void multiLineTextsArePickedAsTexts() {
+        const QString path = m_dir.filePath(QStringLiteral("mtext.dxf"));
+        writeFile(path, "0\nSECTION\n2\nENTITIES\n"
+                        "0\nLINE\n5\n10\n10\n0\n20\n0\n11\n10\n21\n0\n"
+                        "0\nMTEXT\n5\n11\n10\n85\n20\n20\n40\n2\n71\n7\n1\nM1\n"
+                        "0\nENDSEC\n0\nEOF\n");
+        QVERIFY(m_window->OpenFile(path));
+        view().waitForBuild();
+        view().setView(QPointF(50, 20), 10.0);
+        const std::string withMText = "TEXT,*LINE,MTEXT";
+        const Ids window = pick(withMText, [&] {
+            drag(at(84, 25), at(90, 19));
+            guitest::TypeKey(&view(), Qt::Key_Return);
+        });
+        QCOMPARE(window, (Ids{1}));
+        const Ids crossing = pick(withMText, [&] {
+            drag(at(86, 19), at(84, 21));
+            guitest::TypeKey(&view(), Qt::Key_Return);
+        });
+        QCOMPARE(crossing, (Ids{1}));
+        const Ids removed = pick(withMText, [&] {
+            click(at(85.5, 21));
+            click(at(85.5, 21), Qt::ShiftModifier);
+            guitest::TypeKey(&view(), Qt::Key_Return);
+        });
+        QVERIFY(removed.empty());
+        const Ids clicked = pick(withMText, [&] {
+            click(at(85.5, 21));
+            guitest::TypeKey(&view(), Qt::Key_Return);
+        });
+        QCOMPARE(clicked, (Ids{1}));
+    }
+
     void escapeCancelsToAnEmptyPick() {
         const Ids picked = pick("*", [&] {
             drag(at(0, 50), at(100, -10));
@@ -308,6 +342,21 @@ private slots:
                  QStringLiteral("pick.dxf"));
         QCOMPARE(m_window->windowTitle(), title);
         QCOMPARE(view().itemCount(), std::size_t{6});
+    }
+
+    // A drawing whose writer gave two records one handle opens repaired, and the user is told
+    // what saving will write.
+    void aRepairedDrawingIsToldOf() {
+        const QString path = m_dir.filePath(QStringLiteral("repaired.dxf"));
+        writeFile(path, "0\nSECTION\n2\nENTITIES\n"
+                        "0\nLINE\n5\n1A\n10\n0\n20\n0\n11\n10\n21\n0\n"
+                        "0\nLINE\n5\n1A\n10\n0\n20\n5\n11\n10\n21\n5\n"
+                        "0\nENDSEC\n0\nEOF\n");
+        QVERIFY(m_window->OpenFile(path));
+        QCOMPARE(m_boxes.size(), std::size_t{1});
+        QVERIFY(m_boxes[0].contains(QStringLiteral("修復")));
+        QVERIFY(m_boxes[0].contains(QStringLiteral("17 行目の LINE: ハンドル 1A → 1B")));
+        QVERIFY(!m_window->isWindowModified());
     }
 
     void saveWritesTheEditsAndClearsTheMark() {
