@@ -304,11 +304,11 @@ bool DrawingWindow::openPath(const QString& path) {
     }
     rememberFolder(path);
     ShowSessionDrawing();
-    tellRepairs(path);
+    TellRepairs(path);
     return true;
 }
 
-void DrawingWindow::tellRepairs(const QString& path) {
+void DrawingWindow::TellRepairs(const QString& path) {
     const auto& repairs = m_session.Document().handleRepairs();
     if (repairs.empty()) {
         return;

@@ -51,6 +51,9 @@ public:
     // Shows what the session holds now (after the session opened or closed a drawing
     // elsewhere).
     void ShowSessionDrawing();
+    // Tells the user of the handles that reading the session's drawing (from path) repaired, in
+    // a message; nothing when there were none.
+    void TellRepairs(const QString& path);
 
     // File commands. Each asks first when the drawing has unsaved changes (Open) and shows a
     // failure with the file and the reason; the drawing in memory stays as it was then.
@@ -128,8 +131,6 @@ private:
     void takeIntoPick(const std::vector<drawing::EntityId>& ids, bool remove);
     void endPick(bool cancelled);
     QMessageBox::StandardButton ask(QMessageBox& box);
-    // Tells the user of the handles reading the drawing at path repaired, if any.
-    void tellRepairs(const QString& path);
     void showError(const QString& what, const QString& file, const QString& reason);
     QString chooseFile(bool forSaving);
     void rememberFolder(const QString& path);

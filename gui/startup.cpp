@@ -230,6 +230,9 @@ bool OpenDrawing(ToolWindows& windows, const QString& path) {
     } else {
         AttachDrawingSession(windows, std::make_unique<cadlink::dxf::RectanglePick>());
     }
+    if (windows.cad->drawingWindow) {
+        windows.cad->drawingWindow->TellRepairs(path);
+    }
     return true;
 }
 
