@@ -317,10 +317,12 @@ public:
     }
     // As a CAD reports it: for a text placed by its alignment point, group 10 where it agrees
     // with group 11 and the text's extent, else the point worked out from them (some writers
-    // store a group 10 that means nothing there).
+    // store a group 10 that means nothing there). The extent is that of the value the drawing
+    // holds, not of one staged: a copy given a new value and moved to where its source stands
+    // in another cell keeps its alignment point where the source has it.
     Point3 InsertPoint() override {
         return shifted(cadCall("InsertPoint", [&] {
-            return drawing::reportedInsertionPoint(placement(), [&] { return TextValue(); });
+            return drawing::reportedInsertionPoint(placement(), [&] { return readValue(); });
         }));
     }
     Point3 AlignPoint() override {

@@ -150,24 +150,34 @@ TEST_F(DrawingSessionTest, AMultiLineTextCountsJustInsideItsBox) {
 
 // A text placed by its alignment point whose stored group 10 means nothing is reported where a
 // CAD puts it, and a move shifts both stored points by the move, not group 10 to the point
-// reported.
+// reported. A copy with a longer value moved as far keeps its alignment point as far from its
+// source's: a column of centred texts stays centred.
 TEST_F(DrawingSessionTest, AStaleInsertionPointIsReportedFromGroup11AndMovesByTheOffset) {
     session.SetDocument(
         drawing::Document::fromBytes("  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  5\n2B\n"
-                                     " 10\n0.0\n 20\n0.0\n 40\n2.0\n  1\nA\n 72\n0\n"
+                                     " 10\n0.0\n 20\n0.0\n 40\n2.0\n  1\nA\n 72\n1\n"
                                      " 11\n10.0\n 21\n500.0\n 73\n3\n"
                                      "  0\nENDSEC\n  0\nEOF\n",
                                      "stale.dxf"),
         "stale.dxf");
     const auto text = AsText(session.GetActiveApp()->CurrentDrawing()->ObjectById(0x2B));
-    EXPECT_EQ(text->AlignCode(), 6); // top left
-    EXPECT_EQ(text->InsertPoint(), (Point3{10.0, 498.0, 0.0}));
-    text->SetInsertPoint({20.0, 498.0, 0.0});
+    EXPECT_EQ(text->AlignCode(), 7); // top centre
+    const Point3 reported = text->InsertPoint();
+    EXPECT_NEAR(reported.x, 9.3, 1e-9); // half of "A", 0.7 heights wide, left of group 11
+    EXPECT_NEAR(reported.y, 498.0, 1e-9);
+    text->SetInsertPoint({reported.x + 10, reported.y, 0.0});
     text->Commit();
     const drawing::TextView stored(session.Document().entity(0));
     EXPECT_EQ(stored.insertionPoint(), (Point3{10.0, 0.0, 0.0}));
     EXPECT_EQ(stored.alignmentPoint(), (Point3{20.0, 500.0, 0.0}));
-    EXPECT_EQ(text->InsertPoint(), (Point3{20.0, 498.0, 0.0}));
+
+    const auto copy = AsText(text->Duplicate());
+    copy->SetTextValue(u"A much longer value");
+    const Point3 from = copy->InsertPoint();
+    copy->SetInsertPoint({from.x, from.y - 10, 0.0});
+    copy->Commit();
+    const drawing::TextView moved(session.Document().entity(1));
+    EXPECT_EQ(moved.alignmentPoint(), (Point3{20.0, 490.0, 0.0}));
 }
 
 TEST_F(DrawingSessionTest, PickWithoutAProviderFails) {
