@@ -11,8 +11,8 @@
 
 namespace drawing {
 
-// The block definitions of a drawing's BLOCKS section, read once, for drawing INSERTs.
-// Views stay valid while the document lives: edits never touch the BLOCKS section.
+// The block definitions of a drawing's BLOCKS section with views of their entities, for
+// drawing INSERTs. The views stay valid until their entities are next edited.
 class BlockTable {
 public:
     struct Block {
@@ -24,7 +24,6 @@ public:
         std::vector<EntityView> entities;
     };
 
-    // Throws DxfError when a number in the section cannot be read.
     explicit BlockTable(const Document& document);
 
     // The block of this name, ignoring ASCII case as a CAD does; nullptr when there is none.

@@ -180,12 +180,13 @@ bool Document::isModelSpace(EntityId id) const {
     if (id >= m_entities.size()) {
         throw std::out_of_range("no entity " + std::to_string(id) + " in " + m_name);
     }
-    return !m_entities[id].paperSpace;
+    return !m_entities[id].paperSpace && !m_entities[id].inBlock;
 }
 
 std::optional<EntityId> Document::findByHandle(std::int64_t handle) const {
     const HandleTable::Entry* entry = m_handles->find(handle);
-    if (!entry || entry->value == kNotAnEntity || m_entities[entry->value].erased) {
+    if (!entry || entry->value == kNotAnEntity || m_entities[entry->value].erased ||
+        m_entities[entry->value].inBlock) {
         return std::nullopt;
     }
     return entry->value;

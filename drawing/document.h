@@ -105,13 +105,55 @@ public:
     // True for an entity of the ENTITIES section without "67 1" (paper space).
     bool isModelSpace(EntityId id) const;
     // The live entity of the ENTITIES section with this handle; nothing for 0, for
-    // handles of other objects (tables, blocks, VERTEX records) and for erased entities.
+    // handles of other objects (tables, blocks, VERTEX records, the entities of block
+    // definitions) and for erased entities.
     std::optional<EntityId> findByHandle(std::int64_t handle) const;
     // The live model-space entities in file order, copies right after their sources.
     std::vector<EntityId> modelSpaceEntities() const;
     // Calls visit(id) for each live model-space entity in that same order.
     template <class Visit>
     void forEachModelSpaceEntity(Visit visit) const;
+
+    // Block definitions. The entities between a BLOCK and its ENDBLK are entities of the
+    // document too: their ids follow those of the ENTITIES section, in file order, and the
+    // edits above work on them as on any other.
+    struct Block {
+        std::string_view name; // group 2 as written
+        Point3 base;           // group 10: what lands on a reference's insertion point
+        std::int64_t handle = 0;
+        std::int64_t recordHandle = 0; // group 330: the block's BLOCK_RECORD
+        int flags = 0;                 // group 70
+        EntityId first = 0;            // its entities as read: ids first to end - 1
+        EntityId end = 0;
+    };
+    const std::vector<Block>& blocks() const noexcept { return m_blocks; }
+    // The block of this name, ignoring ASCII case as a CAD does; nullptr when there is none.
+    const Block* findBlock(std::string_view name) const;
+    // The index into blocks() of the block definition an entity stands in (copies too);
+    // nothing for an entity of the ENTITIES section.
+    std::optional<std::size_t> blockOf(EntityId id) const;
+
+    // Where entities stand: model space, the paper space kept in ENTITIES (the layout last
+    // active, its entities marked "67 1"), or a block definition (the other layouts' paper
+    // spaces are blocks).
+    struct Space {
+        enum class Kind : std::uint8_t { Model, Paper, Block };
+        Kind kind = Kind::Model;
+        std::size_t block = 0; // into blocks(), for Kind::Block
+        friend bool operator==(const Space&, const Space&) = default;
+    };
+    // A paper-space layout (the OBJECTS section's LAYOUT records, "Model" left out).
+    struct Layout {
+        std::u16string name; // decoded
+        int tabOrder = 0;
+        Space space;
+    };
+    // The layouts in their tab order (file order among equals).
+    std::vector<Layout> layouts() const;
+    // Calls visit(id) for each live entity of space in file order, copies right after their
+    // sources.
+    template <class Visit>
+    void forEachEntityIn(const Space& space, Visit visit) const;
 
     // Edits. Each throws std::out_of_range / std::logic_error for an unknown or erased id,
     // and DxfError when the entity's own data cannot be decoded; on a throw nothing changed.
@@ -137,6 +179,16 @@ public:
     // (records belonging to it get fresh handles too). Reactor and extension dictionary
     // groups are left out of the copy; owner, layer, extended data and the rest are kept.
     EntityId duplicate(EntityId id);
+    // Sets the value (group 1) of the attribute-th ATTRIB record (0 for the first) that follows
+    // an INSERT, in the drawing's encoding. Throws std::out_of_range when there is no such
+    // attribute.
+    void setAttributeValue(EntityId id, std::size_t attribute, std::u16string_view value);
+    // Places a new entity right after entity id, in its section and space: bytes hold one
+    // record ("0 TYPE" and its pairs, no VERTEX/ATTRIB/SEQEND records after it). Its first group
+    // 5 gets a fresh handle (one is added after the type pair when it has none and the
+    // entity after which it stands has one), as a copy's does. Throws std::invalid_argument
+    // for bytes that are not one record.
+    EntityId insertAfter(EntityId id, std::string_view bytes);
     // True when an edit was made since reading.
     bool isModified() const noexcept { return m_modified; }
     // A number that every edit changes: equal revisions at two moments mean no edit in
@@ -179,6 +231,7 @@ private:
         bool erased : 1 = false;
         bool copy : 1 = false; // its entity read from the file is in m_copyAnchors
         bool hasCopies : 1 = false;
+        bool inBlock : 1 = false; // an entity of a block definition
     };
     static_assert(sizeof(EntityRecord) <= 32);
     // A size or line beyond 32 bits (a drawing of gigabytes) is kept beside the record.
@@ -218,6 +271,9 @@ private:
     void index();
     // The header's code page and handle seed, once the header variables are indexed.
     void readHeaderVariables();
+    // Makes the entities of the BLOCKS section's block definitions entities of the document,
+    // after those of ENTITIES.
+    void indexBlocks();
     // Gives each record whose handle an earlier record holds a fresh handle, or throws
     // DxfError when what refers to such a handle does not tell which record it means.
     void repairDuplicateHandles();
@@ -235,6 +291,9 @@ private:
     // The same without telling: for a copy, which tells once it is in place.
     void storeBytes(EntityId id, std::string bytes);
     void movePoint(EntityId id, const Point3& point, bool byAlignment);
+    // Registers bytes as a new entity placed right after entity id (like id in section and
+    // space), with handle as its handle; does not tell the listeners.
+    EntityId placeAfter(EntityId id, std::string bytes, std::int64_t handle);
     // Tells the listener of setOnEditing that an edit begins, and the one of setOnEdited that
     // it completed.
     void editing() const;
@@ -253,6 +312,10 @@ private:
     std::vector<EntityRecord> m_entities;
     std::vector<std::string_view> m_typeNames;
     std::size_t m_readEntityCount = 0;
+    // Of those, the entities of the ENTITIES section: ids 0 to this - 1.
+    std::size_t m_sectionEntityCount = 0;
+    std::vector<Block> m_blocks;
+    std::unordered_map<std::string, std::size_t> m_blocksByName;
     std::unique_ptr<HandleTable> m_handles;
     std::int64_t m_maxHandle = 0;
     std::int64_t m_handleSeed = 0;
@@ -286,15 +349,34 @@ private:
 
 template <class Visit>
 void Document::forEachModelSpaceEntity(Visit visit) const {
-    for (EntityId id = 0; id < m_readEntityCount; ++id) {
+    forEachEntityIn(Space{}, visit);
+}
+
+template <class Visit>
+void Document::forEachEntityIn(const Space& space, Visit visit) const {
+    EntityId first = 0;
+    EntityId end = static_cast<EntityId>(m_sectionEntityCount);
+    if (space.kind == Space::Kind::Block) {
+        if (space.block >= m_blocks.size()) {
+            return;
+        }
+        first = m_blocks[space.block].first;
+        end = m_blocks[space.block].end;
+    }
+    // In a block every entity belongs; in ENTITIES those of the space asked for.
+    const bool paper = space.kind == Space::Kind::Paper;
+    const bool inBlock = space.kind == Space::Kind::Block;
+    auto belongs = [&](const EntityRecord& record) {
+        return !record.erased && (inBlock || record.paperSpace == paper);
+    };
+    for (EntityId id = first; id < end; ++id) {
         const EntityRecord& record = m_entities[id];
-        if (!record.erased && !record.paperSpace) {
+        if (belongs(record)) {
             visit(id);
         }
         if (record.hasCopies) {
             for (EntityId copyId : m_copiesAfter.at(id)) {
-                const EntityRecord& copy = m_entities[copyId];
-                if (!copy.erased && !copy.paperSpace) {
+                if (belongs(m_entities[copyId])) {
                     visit(copyId);
                 }
             }

@@ -415,11 +415,22 @@ EntityId Document::duplicate(EntityId id) {
         copy.append(pairBytes);
     }
 
+    const EntityId copyId = placeAfter(id, std::move(copy), copyHandle);
+    for (std::size_t i = 0; i < newHandles.size(); ++i) {
+        m_handles->insert(newHandles[i], i == 0 && copyHandle != 0 ? copyId : kNotAnEntity,
+                          lineOf(id));
+    }
+    edited();
+    return copyId;
+}
+
+EntityId Document::placeAfter(EntityId id, std::string bytes, std::int64_t handle) {
     const EntityRecord source = m_entities[id];
     const EntityId anchor = source.copy ? m_copyAnchors[id - m_readEntityCount] : id;
     EntityRecord record;
-    record.handle = copyHandle;
+    record.handle = handle;
     record.paperSpace = source.paperSpace;
+    record.inBlock = source.inBlock;
     record.type = source.type;
     record.copy = true;
     const auto copyId = static_cast<EntityId>(m_entities.size());
@@ -427,7 +438,7 @@ EntityId Document::duplicate(EntityId id) {
     m_copyAnchors.push_back(anchor);
     setSpan(copyId, source.begin, endOf(id));
     setLine(copyId, lineOf(id));
-    storeBytes(copyId, std::move(copy));
+    storeBytes(copyId, std::move(bytes));
 
     std::vector<EntityId>& after = m_copiesAfter[anchor];
     auto position = after.begin();
@@ -436,13 +447,78 @@ EntityId Document::duplicate(EntityId id) {
     }
     after.insert(position, copyId);
     m_entities[anchor].hasCopies = true;
+    return copyId;
+}
 
-    for (std::size_t i = 0; i < newHandles.size(); ++i) {
-        m_handles->insert(newHandles[i], i == 0 && copyHandle != 0 ? copyId : 0xFFFFFFFFu,
-                          lineOf(id));
+EntityId Document::insertAfter(EntityId id, std::string_view bytes) {
+    const EntityView anchor = entity(id);
+    PairReader reader(bytes, m_name, lineOf(id));
+    Pair pair;
+    if (!reader.next(pair) || pair.code != 0) {
+        throw std::invalid_argument("insertAfter: the bytes do not start with a 0 TYPE pair");
+    }
+    const Pair typePair = pair;
+    const std::string type(trimBlanks(typePair.value));
+    std::optional<Pair> handlePair;
+    while (reader.next(pair)) {
+        if (pair.code == 0) {
+            throw std::invalid_argument("insertAfter: the bytes hold more than one record");
+        }
+        if (pair.code == 5 && !handlePair) {
+            handlePair = pair;
+        }
+    }
+    editing();
+    std::string text;
+    std::int64_t handle = 0;
+    if (handlePair) {
+        handle = takeFreshHandle();
+        const auto [begin, end] = trimmedValueRange(bytes, *handlePair);
+        text.append(bytes.substr(0, begin));
+        text.append(handleText(handle, trimBlanks(handlePair->value)));
+        text.append(bytes.substr(end));
+    } else {
+        text.assign(bytes);
+        if (anchor.handle() != 0) {
+            handle = takeFreshHandle();
+            const std::size_t at = offsetIn(bytes, typePair.end);
+            text.insert(at, pairLineLike(typePair, 5, handleText(handle, "")));
+        }
+    }
+    const EntityId newId = placeAfter(id, std::move(text), handle);
+    m_entities[newId].type = noteType(type);
+    if (handle != 0) {
+        m_handles->insert(handle, newId, lineOf(id));
     }
     edited();
-    return copyId;
+    return newId;
+}
+
+void Document::setAttributeValue(EntityId id, std::size_t attribute, std::u16string_view value) {
+    const EntityView view = entity(id);
+    std::optional<EntityView> found;
+    std::size_t index = 0;
+    view.forEachFollower([&](const EntityView& record) {
+        if (record.typeName() == "ATTRIB" && index++ == attribute) {
+            found = record;
+        }
+    });
+    if (!found) {
+        throw std::out_of_range("entity " + std::to_string(id) + " has no attribute " +
+                                std::to_string(attribute));
+    }
+    const std::string encoded = m_codec.encode(value);
+    const std::string_view bytes = view.bytes();
+    std::vector<Splice> splices;
+    if (const std::optional<Pair> valuePair = found->find(1)) {
+        const std::size_t begin = offsetIn(bytes, valuePair->value.data());
+        splices.push_back({begin, begin + valuePair->value.size(), encoded});
+    } else {
+        const Pair typePair = typePairOf(*found);
+        const std::size_t at = offsetIn(bytes, typePair.end);
+        splices.push_back({at, at, pairLineLike(typePair, 1, encoded)});
+    }
+    replaceBytes(id, applySplices(bytes, std::move(splices)));
 }
 
 } // namespace drawing

@@ -236,6 +236,8 @@ void Document::index() {
     m_handles = std::make_unique<HandleTable>(m_bytes.size() / 40);
 
     Indexer(*this).run();
+    m_sectionEntityCount = m_entities.size();
+    indexBlocks();
     m_readEntityCount = m_entities.size();
     readHeaderVariables();
     if (!m_duplicateHandles.empty()) {

@@ -48,22 +48,31 @@ std::vector<std::string_view> Document::pieces() const {
             out.push_back(values[nextValue].text);
         }
     };
+    // The entities changed, in file order: those of ENTITIES and those of block definitions
+    // are two runs of ids, each in file order.
+    std::vector<EntityId> changed;
     if (m_modified || m_entitiesRepaired) {
         for (EntityId id = 0; id < m_readEntityCount; ++id) {
             const EntityRecord& record = m_entities[id];
-            if (record.replacement < 0 && !record.erased && !record.hasCopies) {
-                continue;
+            if (record.replacement >= 0 || record.erased || record.hasCopies) {
+                changed.push_back(id);
             }
-            valuesBefore(record.begin);
-            cut(record.begin, endOf(id));
-            if (!record.erased) {
-                out.push_back(bytesOf(id));
-            }
-            if (record.hasCopies) {
-                for (EntityId copyId : m_copiesAfter.at(id)) {
-                    if (!m_entities[copyId].erased) {
-                        out.push_back(bytesOf(copyId));
-                    }
+        }
+        std::stable_sort(changed.begin(), changed.end(), [&](EntityId a, EntityId b) {
+            return m_entities[a].begin < m_entities[b].begin;
+        });
+    }
+    for (const EntityId id : changed) {
+        const EntityRecord& record = m_entities[id];
+        valuesBefore(record.begin);
+        cut(record.begin, endOf(id));
+        if (!record.erased) {
+            out.push_back(bytesOf(id));
+        }
+        if (record.hasCopies) {
+            for (EntityId copyId : m_copiesAfter.at(id)) {
+                if (!m_entities[copyId].erased) {
+                    out.push_back(bytesOf(copyId));
                 }
             }
         }

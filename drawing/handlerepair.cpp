@@ -30,8 +30,8 @@ bool isPointerCode(int code) {
 struct Record {
     std::string_view type;
     std::size_t line = 0;
-    std::size_t begin = 0; // of its "0 TYPE" pair
-    bool inEntities = false;
+    std::size_t begin = 0;      // of its "0 TYPE" pair
+    bool inEntityBytes = false; // in ENTITIES or a block definition: an entity's bytes hold it
     std::int64_t handle = 0;
     std::size_t handleBegin = 0, handleEnd = 0; // its handle's digits
     std::vector<std::int64_t> pointers;
@@ -93,7 +93,7 @@ void Document::repairDuplicateHandles() {
                     current.type = type;
                     current.line = pair.line;
                     current.begin = static_cast<std::size_t>(pair.begin - m_bytes.data());
-                    current.inEntities = section == "ENTITIES";
+                    current.inEntityBytes = section == "ENTITIES" || section == "BLOCKS";
                     handleCode = type == "DIMSTYLE" ? 105 : 5;
                     handleSeen = false;
                     open = true;
@@ -124,6 +124,31 @@ void Document::repairDuplicateHandles() {
         }
         close();
     }
+
+    // The entity whose bytes hold a record (itself, or the one it follows), by the record's
+    // offset: the entities read, in file order.
+    std::vector<EntityId> byOffset(m_readEntityCount);
+    for (EntityId id = 0; id < m_readEntityCount; ++id) {
+        byOffset[id] = id;
+    }
+    std::sort(byOffset.begin(), byOffset.end(),
+              [&](EntityId a, EntityId b) { return m_entities[a].begin < m_entities[b].begin; });
+    auto entityHolding = [&](const Record& record) -> std::optional<EntityId> {
+        if (!record.inEntityBytes) {
+            return std::nullopt;
+        }
+        auto it = std::upper_bound(
+            byOffset.begin(), byOffset.end(), record.begin,
+            [&](std::size_t at, EntityId id) { return at < m_entities[id].begin; });
+        if (it == byOffset.begin()) {
+            return std::nullopt;
+        }
+        const EntityId id = *--it;
+        if (record.begin >= endOf(id)) {
+            return std::nullopt; // a BLOCK or ENDBLK record
+        }
+        return id;
+    };
 
     // Each duplicated handle in the order it was first met again.
     std::unordered_set<std::int64_t> done;
@@ -201,14 +226,9 @@ void Document::repairDuplicateHandles() {
         // The handle table holds the first record met with the handle: the keeper's now.
         if (keeper != holders.front()) {
             std::uint32_t value = kNotAnEntity;
-            if (keeper->inEntities) {
-                const auto it = std::find_if(
-                    m_entities.begin(),
-                    m_entities.begin() + static_cast<std::ptrdiff_t>(m_readEntityCount),
-                    [&](const EntityRecord& e) { return e.begin == keeper->begin; });
-                if (it != m_entities.begin() + static_cast<std::ptrdiff_t>(m_readEntityCount)) {
-                    value = static_cast<std::uint32_t>(it - m_entities.begin());
-                }
+            if (const auto id = entityHolding(*keeper);
+                id && m_entities[*id].begin == keeper->begin) {
+                value = *id;
             }
             m_handles->assign(shared, value);
         }
@@ -227,24 +247,15 @@ void Document::repairDuplicateHandles() {
                     handleText(fresh, m_bytes.substr(record.handleBegin,
                                                      record.handleEnd - record.handleBegin))};
         std::uint32_t value = kNotAnEntity;
-        if (record.inEntities && m_readEntityCount > 0) {
-            // The entity whose bytes hold the record: itself, or the one it follows.
-            const auto end = m_entities.begin() + static_cast<std::ptrdiff_t>(m_readEntityCount);
-            auto it = std::upper_bound(
-                m_entities.begin(), end, record.begin,
-                [](std::size_t at, const EntityRecord& e) { return at < e.begin; });
-            if (it != m_entities.begin()) {
-                --it;
-                const auto id = static_cast<EntityId>(it - m_entities.begin());
-                if (it->begin == record.begin) {
-                    it->handle = fresh;
-                    value = id;
-                }
-                if (entityPatches.find(id) == entityPatches.end()) {
-                    patchedEntities.push_back(id);
-                }
-                entityPatches[id].push_back(std::move(patch));
+        if (const auto id = entityHolding(record)) {
+            if (m_entities[*id].begin == record.begin) {
+                m_entities[*id].handle = fresh;
+                value = *id;
             }
+            if (entityPatches.find(*id) == entityPatches.end()) {
+                patchedEntities.push_back(*id);
+            }
+            entityPatches[*id].push_back(std::move(patch));
         } else {
             m_patches.push_back(std::move(patch));
         }

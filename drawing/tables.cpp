@@ -8,15 +8,6 @@ namespace drawing {
 
 namespace {
 
-double realOf(const Pair& pair, const std::string& file) {
-    const std::optional<double> value = parseReal(pair.value);
-    if (!value) {
-        throw DxfError(file, pair.line + 1,
-                       "group " + std::to_string(pair.code) + " needs a finite number");
-    }
-    return *value;
-}
-
 std::int64_t integerOf(const Pair& pair, const std::string& file) {
     const std::optional<std::int64_t> value = parseInteger(pair.value);
     if (!value) {
@@ -39,69 +30,15 @@ std::string tableKey(std::string_view name) {
 }
 
 BlockTable::BlockTable(const Document& document) {
-    const std::optional<Document::SectionText> section = document.section("BLOCKS");
-    if (!section) {
-        return;
-    }
-    const std::string& file = document.name();
-    PairReader reader(section->bytes, file, section->firstLine);
-    Pair pair;
-    enum class In { Nothing, BlockHeader, Entity };
-    In in = In::Nothing;
-    bool inBlock = false;
-    const char* entityBegin = nullptr;
-    std::size_t entityLine = 0;
-    auto closeEntity = [&](const char* end) {
-        if (in == In::Entity && inBlock) {
-            m_blocks.back().entities.emplace_back(
-                std::string_view(entityBegin, static_cast<std::size_t>(end - entityBegin)),
-                entityLine, file, document.codec());
-        }
-    };
-    while (reader.next(pair)) {
-        if (pair.code == 0) {
-            const std::string_view type = trimBlanks(pair.value);
-            if (in == In::Entity && isFollowerRecord(type)) {
-                continue;
-            }
-            closeEntity(pair.begin);
-            in = In::Nothing;
-            if (type == "BLOCK") {
-                m_blocks.push_back(Block{});
-                inBlock = true;
-                in = In::BlockHeader;
-            } else if (type == "ENDBLK" || type == "ENDSEC") {
-                if (inBlock) {
-                    m_byName.emplace(tableKey(m_blocks.back().name), m_blocks.size() - 1);
-                }
-                inBlock = false;
-            } else if (inBlock) {
-                in = In::Entity;
-                entityBegin = pair.begin;
-                entityLine = pair.line;
-            }
-            continue;
-        }
-        if (in != In::BlockHeader) {
-            continue;
-        }
-        Block& block = m_blocks.back();
-        switch (pair.code) {
-        case 2:
-            block.name = trimBlanks(pair.value);
-            break;
-        case 10:
-            block.base.x = realOf(pair, file);
-            break;
-        case 20:
-            block.base.y = realOf(pair, file);
-            break;
-        case 30:
-            block.base.z = realOf(pair, file);
-            break;
-        default:
-            break;
-        }
+    const std::vector<Document::Block>& blocks = document.blocks();
+    m_blocks.reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        Block block{blocks[i].name, blocks[i].base, {}};
+        document.forEachEntityIn({Document::Space::Kind::Block, i}, [&](EntityId id) {
+            block.entities.push_back(document.entity(id));
+        });
+        m_blocks.push_back(std::move(block));
+        m_byName.emplace(tableKey(blocks[i].name), i);
     }
 }
 
