@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace cadlink {
 
@@ -16,6 +17,18 @@ public:
 
 private:
     std::int32_t m_status;
+};
+
+// A request the CAD refuses for a reason the user is told, in the interface's words (a text
+// that several references of a block share cannot be changed for one of them).
+class CadRefusal : public CadError {
+public:
+    CadRefusal(const std::string& what, std::u16string reason)
+        : CadError(what), m_reason(std::move(reason)) {}
+    [[nodiscard]] const std::u16string& reason() const { return m_reason; }
+
+private:
+    std::u16string m_reason;
 };
 
 } // namespace cadlink

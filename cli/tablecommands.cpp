@@ -36,6 +36,8 @@ struct TableOptions {
     std::string tolerance = "0.1";
     bool json = false;
     bool mtext = false;
+    bool blocks = false;
+    std::optional<std::string> layout;
 };
 
 double parseNumber(std::string_view text, std::string_view what) {
@@ -86,6 +88,10 @@ TableOptions parseOptions(const std::vector<std::string>& args, bool apply) {
             options.tolerance = value();
         } else if (a == "--mtext") {
             options.mtext = true;
+        } else if (a == "--blocks") {
+            options.blocks = true;
+        } else if (a == "--layout") {
+            options.layout = value();
         } else if (a == "--json" && !apply) {
             options.json = true;
         } else if (a == "-o" && apply) {
@@ -131,6 +137,31 @@ void tellRepairs(const char* command, const drawing::Document& document, std::os
     }
 }
 
+// The space of the layout called name ("Model" for model space; names compare as a CAD does,
+// ignoring ASCII case); a UsageError naming the layouts there are when there is none.
+drawing::Document::Space spaceNamed(const drawing::Document& document, const std::string& name) {
+    auto folded = [](std::u16string text) {
+        for (char16_t& c : text) {
+            if (c >= u'a' && c <= u'z') {
+                c = static_cast<char16_t>(c - u'a' + u'A');
+            }
+        }
+        return text;
+    };
+    const std::u16string wanted = folded(cadlink::utf16FromUtf8(name));
+    if (wanted == u"MODEL") {
+        return {};
+    }
+    std::string known = "Model";
+    for (const drawing::Document::Layout& layout : document.layouts()) {
+        if (folded(layout.name) == wanted) {
+            return layout.space;
+        }
+        known += ", " + cadlink::utf8FromUtf16(layout.name);
+    }
+    throw UsageError("the drawing has no layout \"" + name + "\" (its layouts: " + known + ")");
+}
+
 // One acquisition of a drawing file, as "取得" makes it with the options' pick.
 class Acquisition {
 public:
@@ -140,8 +171,12 @@ public:
         // save replaces the file by rename, which leaves the mapped bytes alone.
         session.Open(options.drawing, drawing::FileAccess::Map);
         tellRepairs(command, session.Document(), err);
+        if (options.layout) {
+            session.SetSpace(spaceNamed(session.Document(), *options.layout));
+        }
         session.SetPickProvider(&m_pick);
         session.SetMTextCells(options.mtext);
+        session.SetBlocks(options.blocks);
         form.AttachCad(session, m_windows);
         form.Edit1Text = cadlink::utf16FromUtf8(options.tolerance);
         form.Button1Click();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/display/geometry.h"
 #include "drawing/entityview.h"
 #include "drawing/filebuffer.h"
 #include "drawing/point3.h"
@@ -189,6 +190,13 @@ public:
     // entity after which it stands has one), as a copy's does. Throws std::invalid_argument
     // for bytes that are not one record.
     EntityId insertAfter(EntityId id, std::string_view bytes);
+    // Places a copy of a text (a TEXT, an MTEXT, or an attribute, which becomes a TEXT) that a
+    // block reference shows, right after entity `after`, in its section and space: the copy
+    // stands where toSpace (from the text's coordinates to the space's) puts the text, with its
+    // height, width and rotation as placed; its owner and space are the anchor's. Throws
+    // std::logic_error for an entity that is no text.
+    EntityId insertPlacedText(EntityId after, const EntityView& text,
+                              const display::Transform& toSpace);
     // True when an edit was made since reading.
     bool isModified() const noexcept { return m_modified; }
     // A number that every edit changes: equal revisions at two moments mean no edit in

@@ -2,6 +2,7 @@
 // copy), splicing new values into the entity's pairs so that every other byte stays as
 // read.
 
+#include "drawing/blockwalk.h"
 #include "drawing/document.h"
 #include "drawing/dxferror.h"
 #include "drawing/handletable.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace drawing {
@@ -519,6 +522,164 @@ void Document::setAttributeValue(EntityId id, std::size_t attribute, std::u16str
         splices.push_back({at, at, pairLineLike(typePair, 1, encoded)});
     }
     replaceBytes(id, applySplices(bytes, std::move(splices)));
+}
+
+namespace {
+
+double length(display::Point p) {
+    return std::hypot(p.x, p.y);
+}
+
+} // namespace
+
+EntityId Document::insertPlacedText(EntityId after, const EntityView& text,
+                                    const display::Transform& toSpace) {
+    const EntityView anchor = entity(after);
+    const std::string_view type = text.typeName();
+    const bool attribute = type == "ATTRIB" || type == "ATTDEF";
+    const bool mtext = type == "MTEXT";
+    if (!attribute && !mtext && type != "TEXT") {
+        throw std::logic_error("insertPlacedText: a " + std::string(type) + " is no text");
+    }
+    const std::optional<Pair> owner = anchor.find(330);
+    const display::Point origin = toSpace.map({0, 0});
+    const double scaleX = length(toSpace.map({1, 0}) - origin);
+    const double scaleY = length(toSpace.map({0, 1}) - origin);
+    const bool mirrored = toSpace.determinant() < 0;
+    const std::string_view bytes = text.bytes();
+
+    std::string out;
+    PairReader reader(bytes, text.fileName(), text.firstLine());
+    Pair pair;
+    reader.next(pair); // the type pair
+    const Pair typePair = pair;
+    out += codeLineLike(typePair, 0);
+    out += attribute ? "TEXT" : std::string(type);
+    out += lineEndOf(typePair);
+    std::optional<Pair> pendingX; // a point's x waits for its y
+    std::string vertical;         // an attribute's 74, written as a text's 73
+    bool skipping = false;
+    auto put = [&](const Pair& like, int code, std::string_view value) {
+        out += pairLineLike(like, code, value);
+    };
+    auto putPoint = [&](const Pair& xPair, const Pair& yPair, bool direction) {
+        const double x = text.real(xPair);
+        const double y = text.real(yPair);
+        display::Point p = toSpace.map({x, y});
+        if (direction) {
+            p = p - origin;
+        }
+        put(xPair, xPair.code, formatReal(p.x));
+        put(yPair, yPair.code, formatReal(p.y));
+    };
+    while (reader.next(pair)) {
+        const std::string_view value = trimBlanks(pair.value);
+        if (pair.code == 0) {
+            break; // a follower of the source (an attribute has none of its own)
+        }
+        if (skipping) {
+            skipping = !(pair.code == 102 && value == "}");
+            continue;
+        }
+        if (pair.code == 102 && value.starts_with("{")) {
+            skipping = true; // reactors and extension dictionaries belong to the source
+            continue;
+        }
+        if (pendingX && pair.code != pendingX->code + 10) {
+            put(*pendingX, pendingX->code, formatReal(text.real(*pendingX)));
+            pendingX.reset();
+        }
+        switch (pair.code) {
+        case 5:
+            put(pair, 5, "0"); // a fresh one below
+            continue;
+        case 330:
+            if (owner) {
+                put(pair, 330, trimBlanks(owner->value));
+            }
+            continue;
+        case 67:
+            continue; // the space is the anchor's, written below
+        case 10:
+        case 11:
+            pendingX = pair;
+            continue;
+        case 20:
+        case 21:
+            if (pendingX) {
+                putPoint(*pendingX, pair, mtext && pair.code == 21);
+                pendingX.reset();
+                continue;
+            }
+            break;
+        case 40:
+            put(pair, 40, formatReal(text.real(pair) * scaleY));
+            continue;
+        case 41:
+            put(pair, 41, formatReal(text.real(pair) * (mtext ? scaleX : scaleX / scaleY)));
+            continue;
+        case 50:
+            if (mtext) {
+                put(pair, 50,
+                    formatReal(mappedAngle(toSpace, text.real(pair) * 180.0 / std::numbers::pi) *
+                               std::numbers::pi / 180.0));
+            } else {
+                put(pair, 50, formatReal(mappedAngle(toSpace, text.real(pair))));
+            }
+            continue;
+        case 71:
+            if (!mtext && mirrored) {
+                put(pair, 71, std::to_string(text.integer(pair) ^ 2));
+                continue;
+            }
+            break;
+        case 100:
+            if (attribute && value == "AcDbAttribute") {
+                put(pair, 100, "AcDbText");
+                continue;
+            }
+            if (attribute && value == "AcDbXrecord") {
+                continue;
+            }
+            break;
+        case 2:
+        case 3:
+        case 70:
+        case 73:
+        case 280:
+            if (attribute) {
+                continue; // tag, prompt, flags, field length, lock: an attribute's own
+            }
+            break;
+        case 74:
+            if (attribute) {
+                vertical = std::string(value);
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        out.append(pair.begin, static_cast<std::size_t>(pair.end - pair.begin));
+    }
+    if (pendingX) {
+        put(*pendingX, pendingX->code, formatReal(text.real(*pendingX)));
+    }
+    if (!vertical.empty()) {
+        put(typePair, 73, vertical);
+    }
+    if (anchor.integerOr(67, 0) == 1) {
+        put(typePair, 67, "1");
+    }
+    // A text without a rotation of its own turns with the reference.
+    if (!text.find(50)) {
+        const double angle = mtext ? mappedAngle(toSpace, 0.0) * std::numbers::pi / 180.0
+                                   : mappedAngle(toSpace, 0.0);
+        if (angle != 0.0) {
+            put(typePair, 50, formatReal(angle));
+        }
+    }
+    return insertAfter(after, out);
 }
 
 } // namespace drawing

@@ -271,6 +271,9 @@ std::u16string TextView::value() const {
 TextView::Fields TextView::fields() const {
     Fields fields;
     Placement& placement = fields.placement;
+    // An attribute keeps its vertical alignment in group 74; its group 73 is a field length.
+    const std::string_view type = typeName();
+    const int verticalCode = type == "ATTRIB" || type == "ATTDEF" ? 74 : 73;
     // Only the first group of each code counts, as for find().
     unsigned seen = 0;
     auto first = [&seen](unsigned bit) {
@@ -343,7 +346,8 @@ TextView::Fields TextView::fields() const {
             }
             break;
         case 73:
-            if (first(1u << 7)) {
+        case 74:
+            if (pair.code == verticalCode && first(1u << 7)) {
                 placement.vertical = static_cast<int>(integer(pair));
             }
             break;

@@ -1,5 +1,6 @@
 #include "drawing/pick.h"
 
+#include "drawing/blockwalk.h"
 #include "drawing/lineview.h"
 #include "drawing/mtextview.h"
 #include "drawing/polylineview.h"
@@ -48,21 +49,32 @@ bool PickRect::touchesSegment(const Point3& a, const Point3& b) const noexcept {
 
 namespace {
 
-bool selected(const EntityView& entity, PickMode mode, const PickRect& rect) {
+using display::Transform;
+
+// Whether an entity, placed by `place` (from its coordinates to the space's), is inside the
+// rectangle (Window) or touches it (Crossing). unknown: what a type not listed gives.
+bool selected(const EntityView& entity, PickMode mode, const PickRect& rect, const Transform& place,
+              bool unknown = false) {
+    auto at = [&](const Point3& p) {
+        const display::Point q = place.map({p.x, p.y});
+        return Point3{q.x, q.y, p.z};
+    };
+    auto inside = [&](const Point3& p) {
+        const Point3 q = at(p);
+        return rect.contains(q.x, q.y);
+    };
     const std::string_view type = entity.typeName();
-    if (type == "TEXT") {
-        const Point3 p = TextView(entity).positionPoint();
-        return rect.contains(p.x, p.y);
+    if (type == "TEXT" || type == "ATTRIB") {
+        return inside(TextView(entity).positionPoint());
     }
     if (type == "MTEXT") {
-        const Point3 p = MTextView(entity).insertionPoint();
-        return rect.contains(p.x, p.y);
+        return inside(MTextView(entity).insertionPoint());
     }
     if (type == "LINE") {
         const LineView line(entity);
         const std::optional<LineView::Segment> segment = line.segment();
-        const Point3 a = segment ? segment->start : line.startPoint();
-        const Point3 b = segment ? segment->end : line.endPoint();
+        const Point3 a = at(segment ? segment->start : line.startPoint());
+        const Point3 b = at(segment ? segment->end : line.endPoint());
         if (mode == PickMode::Window) {
             return rect.contains(a.x, a.y) && rect.contains(b.x, b.y);
         }
@@ -70,9 +82,12 @@ bool selected(const EntityView& entity, PickMode mode, const PickRect& rect) {
     }
     if (type == "LWPOLYLINE") {
         const PolylineView polyline(entity);
-        const std::vector<Point3> vertices = polyline.vertices();
+        std::vector<Point3> vertices = polyline.vertices();
         if (vertices.empty()) {
             return false;
+        }
+        for (Point3& v : vertices) {
+            v = at(v);
         }
         if (mode == PickMode::Window) {
             return std::all_of(vertices.begin(), vertices.end(),
@@ -88,19 +103,42 @@ bool selected(const EntityView& entity, PickMode mode, const PickRect& rect) {
         }
         return polyline.isClosed() && rect.touchesSegment(vertices.back(), vertices.front());
     }
-    return false;
+    return unknown;
+}
+
+// A block reference by what it places: inside when all of it is (each part as above, a part
+// of another kind by its point), touching when any part is.
+bool referenceSelected(const Document& document, EntityId id, PickMode mode, const PickRect& rect) {
+    bool any = false;
+    bool all = true;
+    forEachPlaced(document, id, [&](const PlacedEntity& placed) {
+        const std::string_view type = placed.view.typeName();
+        bool part = false;
+        if (type == "TEXT" || type == "ATTRIB" || type == "MTEXT" || type == "LINE" ||
+            type == "LWPOLYLINE") {
+            part = selected(placed.view, mode, rect, placed.toSpace);
+        } else if (const std::optional<Point3> p = placed.view.point(10)) {
+            const display::Point q = placed.toSpace.map({p->x, p->y});
+            part = rect.contains(q.x, q.y);
+        } else {
+            return;
+        }
+        any = any || part;
+        all = all && part;
+    });
+    return mode == PickMode::Window ? any && all : any;
 }
 
 } // namespace
 
 std::vector<EntityId> pick(const Document& document, const TypeFilter& filter, PickMode mode,
-                           const PickRect& rect) {
+                           const PickRect& rect, const Document::Space& space) {
     std::vector<EntityId> picked;
     // A document hands out the same view of a noted type's name for all its entities: the
     // filter's answer for the last such view is kept (equal views hold equal names).
     std::optional<std::string_view> lastType;
     bool lastMatched = false;
-    document.forEachModelSpaceEntity([&](EntityId id) {
+    document.forEachEntityIn(space, [&](EntityId id) {
         const EntityView entity = document.entity(id);
         const std::string_view type = entity.typeName();
         if (!lastType || type.data() != lastType->data() || type.size() != lastType->size()) {
@@ -110,7 +148,9 @@ std::vector<EntityId> pick(const Document& document, const TypeFilter& filter, P
         if (!lastMatched) {
             return;
         }
-        if (mode == PickMode::All || selected(entity, mode, rect)) {
+        if (mode == PickMode::All ||
+            (type == "INSERT" ? referenceSelected(document, id, mode, rect)
+                              : selected(entity, mode, rect, Transform()))) {
             picked.push_back(id);
         }
     });

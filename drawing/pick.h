@@ -33,10 +33,11 @@ private:
     double m_minX, m_minY, m_maxX, m_maxY;
 };
 
-// The live model-space entities of document whose type name passes filter, in file order
-// (copies right after their sources), selected by mode. For Window and Crossing, a TEXT
-// counts by its position point (TextView::positionPoint), an MTEXT by its insertion point, a
-// LINE by its segment, an
+// The live entities of a space of document (model space unless told) whose type name passes
+// filter, in file order (copies right after their sources), selected by mode. For Window and
+// Crossing, a TEXT counts by its position point (TextView::positionPoint), an MTEXT by its
+// insertion point, a block reference (INSERT) by what it places (drawing::forEachPlaced: inside
+// when all of it is, touching when any of it does), a LINE by its segment, an
 // LWPOLYLINE by its straight segments (closing one included when closed; bulges are not
 // followed); entities of other types are never inside a rectangle. rect is ignored for
 // All. Throws DxfError when the geometry of a candidate cannot be decoded.
@@ -47,6 +48,7 @@ private:
 // draws it, so a pick by boxes would read other texts on a machine with other fonts, while a
 // text's point is in the drawing. On lines and straight polylines the two agree.
 std::vector<EntityId> pick(const Document& document, const TypeFilter& filter, PickMode mode,
-                           const PickRect& rect = PickRect({}, {}));
+                           const PickRect& rect = PickRect({}, {}),
+                           const Document::Space& space = {});
 
 } // namespace drawing

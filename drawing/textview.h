@@ -7,7 +7,8 @@
 
 namespace drawing {
 
-// A TEXT (single-line text).
+// A TEXT (single-line text), or an ATTRIB (an attribute of a block reference) or ATTDEF,
+// which hold the same groups but keep their vertical alignment in group 74.
 class TextView : public EntityView {
 public:
     explicit TextView(const EntityView& entity) : EntityView(entity) {}

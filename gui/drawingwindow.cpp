@@ -403,7 +403,8 @@ void DrawingWindow::closeEvent(QCloseEvent* event) {
 // --- the pick ----------------------------------------------------------------------------------
 
 std::vector<drawing::EntityId> DrawingWindow::PickEntities(const drawing::Document& document,
-                                                           const drawing::TypeFilter& filter) {
+                                                           const drawing::TypeFilter& filter,
+                                                           const drawing::Document::Space&) {
     if (m_pick) {
         return {}; // one pick at a time
     }

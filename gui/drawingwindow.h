@@ -81,7 +81,8 @@ public:
 
     // PickProvider: blocks in a nested event loop while the user picks.
     std::vector<drawing::EntityId> PickEntities(const drawing::Document& document,
-                                                const drawing::TypeFilter& filter) override;
+                                                const drawing::TypeFilter& filter,
+                                                const drawing::Document::Space& space) override;
     [[nodiscard]] bool Picking() const { return m_pick.has_value(); }
     // Ends a pick in progress with what was picked so far.
     void FinishPick();

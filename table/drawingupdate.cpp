@@ -155,6 +155,9 @@ void UpdateWalk::boundCell(int col, int row, std::int64_t id, const std::u16stri
             result.erased = true;
             ++result.deleted;
         }
+    } catch (const cadlink::CadRefusal& refusal) {
+        ++result.failed;
+        m_log(cellLine(row, col, refusal.reason()));
     } catch (const std::exception&) {
         ++result.failed;
         m_log(cellLine(row, col, kInvalidId));

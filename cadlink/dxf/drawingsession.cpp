@@ -2,7 +2,10 @@
 
 #include "cadlink/dxf/memberdecoder.h"
 #include "cadlink/utf8.h"
+#include "drawing/blockwalk.h"
 #include "drawing/dxferror.h"
+#include "drawing/insertview.h"
+#include "drawing/layertable.h"
 #include "drawing/lineview.h"
 #include "drawing/mtextview.h"
 #include "drawing/polylineview.h"
@@ -16,6 +19,8 @@
 #include <system_error>
 
 namespace cadlink::dxf {
+
+namespace display = drawing::display;
 
 namespace {
 
@@ -48,17 +53,37 @@ auto cadCall(const char* operation, F&& f) -> decltype(f()) {
 } // namespace
 
 std::vector<drawing::EntityId> RectanglePick::PickEntities(const drawing::Document& document,
-                                                           const drawing::TypeFilter& filter) {
-    return drawing::pick(document, filter, m_mode, m_rect);
+                                                           const drawing::TypeFilter& filter,
+                                                           const drawing::Document::Space& space) {
+    return drawing::pick(document, filter, m_mode, m_rect, space);
 }
 
 // --- the session's state, shared with every automation object it hands out ---------------
 
+// A member of a selection set: an entity of the space picked in, or one that a picked block
+// reference places (an index into the session's placed entities).
+struct Member {
+    drawing::EntityId id = 0;
+    std::int32_t placed = -1;
+};
+
 struct PickSetData {
     std::u16string name;
-    std::vector<drawing::EntityId> members;
+    std::vector<Member> members;
+    bool hasPlaced = false;
     bool deleted = false;
 };
+
+// An entity a block reference shows, as a pick offered it.
+struct Placed {
+    drawing::EntityId entity = 0;    // the block definition's entity, or the INSERT of an attribute
+    int attribute = -1;              // the attribute's place among the INSERT's, or -1
+    display::Transform toSpace;      // from its coordinates to the space's
+    drawing::EntityId outermost = 0; // the reference picked, in the space
+};
+
+// Automation ids of placed entities: far below those of entities without a handle.
+constexpr std::int64_t kPlacedIds = -(std::int64_t{1} << 40);
 
 struct DrawingSession::State {
     std::optional<drawing::Document> document;
@@ -67,6 +92,17 @@ struct DrawingSession::State {
     PickProvider* pickProvider = nullptr;
     WindowHandle appWindow = 0;
     bool mtextCells = false;
+    bool blocks = false;
+    drawing::Document::Space space;
+    // What picked block references placed, by index; kept while the drawing is open.
+    std::vector<Placed> placed;
+    // The table's own frame, from the space's coordinates to those automation reports: a turn
+    // that stands a table read on a turned sheet upright; none unless a pick found one.
+    display::Transform frame;
+    // How many times each block is shown in the drawing, counted once per drawing revision.
+    std::vector<double> blockUses;
+    std::uint64_t blockUsesRevision = 0;
+    bool blockUsesCounted = false;
     std::function<void()>* onRegenerate = nullptr;
     std::function<void(DrawingChange)>* onChanged = nullptr;
     std::function<void(DrawingChange)>* onChanging = nullptr;
@@ -92,12 +128,18 @@ struct DrawingSession::State {
     const DecodedMember* decodedMember(const std::shared_ptr<PickSetData>& set, std::uint64_t gen,
                                        std::size_t index) {
         if (decoderSet != set) {
-            if (!decodeAhead || index != 0 || set->members.size() < 2 * MemberDecoder::kBlock) {
+            if (!decodeAhead || index != 0 || set->hasPlaced ||
+                set->members.size() < 2 * MemberDecoder::kBlock) {
                 return nullptr;
             }
             stopDecoder();
+            std::vector<drawing::EntityId> ids;
+            ids.reserve(set->members.size());
+            for (const Member& member : set->members) {
+                ids.push_back(member.id);
+            }
             try {
-                decoder = std::make_unique<MemberDecoder>(doc(gen), set->members);
+                decoder = std::make_unique<MemberDecoder>(doc(gen), std::move(ids));
             } catch (const std::system_error&) {
                 return nullptr; // no thread to be had: read every member directly
             }
@@ -126,8 +168,25 @@ struct DrawingSession::State {
         return *document;
     }
 
+    // How many times the drawing shows block `block`: each reference in a space counts its
+    // array's elements, each reference inside another block as often as that block is shown.
+    double usesOf(std::size_t block, std::uint64_t gen) {
+        drawing::Document& d = doc(gen);
+        if (!blockUsesCounted || blockUsesRevision != d.revision()) {
+            countBlockUses(d);
+            blockUsesCounted = true;
+            blockUsesRevision = d.revision();
+        }
+        return block < blockUses.size() ? blockUses[block] : 0.0;
+    }
+
+    void countBlockUses(const drawing::Document& d);
+
     drawing::EntityId entityFor(std::int64_t objectId, std::uint64_t gen) {
         drawing::Document& d = doc(gen);
+        if (objectId <= kPlacedIds) {
+            throw CadError("ObjectById: " + std::to_string(objectId) + " is a placed entity");
+        }
         if (objectId < 0) {
             const auto index = static_cast<std::uint64_t>(-(objectId + 1));
             if (index < d.entityCount() && !d.isErased(static_cast<drawing::EntityId>(index))) {
@@ -140,6 +199,69 @@ struct DrawingSession::State {
     }
 };
 
+void DrawingSession::State::countBlockUses(const drawing::Document& d) {
+    using Space = drawing::Document::Space;
+    const std::vector<drawing::Document::Block>& all = d.blocks();
+    blockUses.assign(all.size(), 0.0);
+    // The blocks that are spaces (the layouts' paper spaces) are shown once.
+    std::vector<bool> isSpace(all.size(), false);
+    for (const drawing::Document::Layout& layout : d.layouts()) {
+        if (layout.space.kind == Space::Kind::Block) {
+            isSpace[layout.space.block] = true;
+        }
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const std::string key = drawing::tableKey(all[i].name);
+        if (key == "*MODEL_SPACE" || key.starts_with("*PAPER_SPACE")) {
+            isSpace[i] = true;
+        }
+    }
+    // Who refers to each block, and with how many array elements; -1: a space of ENTITIES.
+    std::vector<std::vector<std::pair<std::ptrdiff_t, double>>> references(all.size());
+    auto note = [&](std::ptrdiff_t container) {
+        return [&, container](drawing::EntityId id) {
+            const drawing::EntityView e = d.entity(id);
+            if (e.typeName() != "INSERT") {
+                return;
+            }
+            const drawing::InsertView insert(e);
+            if (const drawing::Document::Block* b = d.findBlock(insert.blockName())) {
+                references[static_cast<std::size_t>(b - all.data())].emplace_back(
+                    container, static_cast<double>(insert.rowCount()) * insert.columnCount());
+            }
+        };
+    };
+    d.forEachEntityIn(Space{Space::Kind::Model, 0}, note(-1));
+    d.forEachEntityIn(Space{Space::Kind::Paper, 0}, note(-1));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        d.forEachEntityIn(Space{Space::Kind::Block, i}, note(static_cast<std::ptrdiff_t>(i)));
+    }
+    enum class Count : std::uint8_t { Todo, Counting, Done };
+    std::vector<Count> counted(all.size(), Count::Todo);
+    std::function<double(std::size_t)> uses = [&](std::size_t b) -> double {
+        if (isSpace[b]) {
+            return 1.0;
+        }
+        if (counted[b] == Count::Done) {
+            return blockUses[b];
+        }
+        if (counted[b] == Count::Counting) {
+            return 0.0; // a block that holds itself is never shown through itself
+        }
+        counted[b] = Count::Counting;
+        double total = 0.0;
+        for (const auto& [container, elements] : references[b]) {
+            total += elements * (container < 0 ? 1.0 : uses(static_cast<std::size_t>(container)));
+        }
+        counted[b] = Count::Done;
+        blockUses[b] = total;
+        return total;
+    };
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        blockUses[i] = uses(i);
+    }
+}
+
 namespace {
 
 using StatePtr = std::shared_ptr<DrawingSession::State>;
@@ -147,31 +269,107 @@ using StatePtr = std::shared_ptr<DrawingSession::State>;
 // What every entity object knows: the session, the drawing it came from, its entity.
 class EntityBase {
 protected:
-    EntityBase(StatePtr state, drawing::EntityId id)
-        : m_state(std::move(state)), m_generation(m_state->generation), m_id(id) {}
+    // placed: the index of a placed entity (of a block reference), or -1 for an entity of
+    // the space.
+    EntityBase(StatePtr state, drawing::EntityId id, std::int32_t placed = -1)
+        : m_state(std::move(state)), m_generation(m_state->generation), m_id(id), m_placed(placed) {
+        if (placed >= 0) {
+            const Placed& p = m_state->placed[static_cast<std::size_t>(placed)];
+            m_attribute = p.attribute;
+            m_toView = p.toSpace;
+        }
+        m_toView = m_toView * m_state->frame;
+    }
 
     drawing::Document& doc() const { return m_state->doc(m_generation); }
+    // The entity's own pairs: an attribute's, for an attribute.
     drawing::EntityView view() const {
-        return cadCall("entity", [&] { return doc().entity(m_id); });
+        return cadCall("entity", [&] {
+            const drawing::EntityView entity = doc().entity(m_id);
+            if (m_attribute < 0) {
+                return entity;
+            }
+            std::optional<drawing::EntityView> found;
+            int index = 0;
+            entity.forEachFollower([&](const drawing::EntityView& record) {
+                if (record.typeName() == "ATTRIB" && index++ == m_attribute) {
+                    found = record;
+                }
+            });
+            if (!found) {
+                throw CadError("the attribute is gone");
+            }
+            return *found;
+        });
     }
     std::u16string className() const {
-        return cadCall("ClassName", [&] { return utf16FromUtf8Lossy(view().className()); });
+        // An attribute is offered as a text.
+        return cadCall("ClassName", [&] {
+            return m_attribute >= 0 ? std::u16string(u"AcDbText")
+                                    : utf16FromUtf8Lossy(view().className());
+        });
+    }
+    // A point of the entity as automation reports it: where its reference places it, in the
+    // table's frame.
+    Point3 toView(const Point3& p) const {
+        const display::Point q = m_toView.map({p.x, p.y});
+        return {q.x, q.y, p.z};
+    }
+    // An offset as automation gives it, in the entity's own coordinates.
+    Point3 offsetFromView(const Point3& offset) const {
+        const display::Transform& t = m_toView;
+        const double det = t.determinant();
+        if (det == 0.0) {
+            return {};
+        }
+        // The inverse of the linear part, applied to the offset.
+        return {(t.m22 * offset.x - t.m21 * offset.y) / det,
+                (-t.m12 * offset.x + t.m11 * offset.y) / det, offset.z};
+    }
+    [[nodiscard]] bool isPlaced() const { return m_placed >= 0; }
+    [[nodiscard]] bool isAttribute() const { return m_attribute >= 0; }
+    // The automation id: the handle, or for a placed entity an id of the session's.
+    std::int64_t objectId() const {
+        return m_placed >= 0 ? kPlacedIds - m_placed : DrawingSession::ObjectIdOf(doc(), m_id);
+    }
+    // Refuses a change to what the definition of a block shown more than once holds: it would
+    // change every place the block is shown.
+    void requireOneUse() const {
+        std::optional<std::size_t> block = doc().blockOf(m_id);
+        if (!block) {
+            return; // an entity of a space, or an attribute of a reference in one
+        }
+        const double uses = m_state->usesOf(*block, m_generation);
+        if (uses != 1.0) {
+            const drawing::Document::Block& b = doc().blocks()[*block];
+            const std::u16string name = doc().codec().decode(b.name);
+            const std::string count = std::to_string(static_cast<long long>(uses));
+            throw CadRefusal("the block " + std::string(b.name) + " is shown " + count + " times",
+                             u"ブロック「" + name + u"」は図面で " +
+                                 std::u16string(count.begin(), count.end()) +
+                                 u" 回使われているため変更しません.");
+        }
     }
 
     StatePtr m_state;
     std::uint64_t m_generation;
     drawing::EntityId m_id;
+    std::int32_t m_placed = -1;
+    int m_attribute = -1;
+    display::Transform m_toView;
 };
 
 class DxfOther : public CadEntity, private EntityBase {
 public:
-    DxfOther(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    DxfOther(StatePtr state, drawing::EntityId id, std::int32_t placed = -1)
+        : EntityBase(std::move(state), id, placed) {}
     std::u16string ClassName() override { return className(); }
 };
 
 class DxfLine : public CadLine, private EntityBase {
 public:
-    DxfLine(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    DxfLine(StatePtr state, drawing::EntityId id, std::int32_t placed = -1)
+        : EntityBase(std::move(state), id, placed) {}
     // A line whose points were decoded ahead, at the drawing's current revision.
     DxfLine(StatePtr state, drawing::EntityId id, const drawing::LineView::Segment& segment)
         : EntityBase(std::move(state), id), m_segment(segment), m_segmentRead(true),
@@ -180,13 +378,13 @@ public:
     Point3 StartPoint() override {
         return cadCall("StartPoint", [&] {
             const auto& points = segment();
-            return points ? points->start : drawing::LineView(view()).startPoint();
+            return toView(points ? points->start : drawing::LineView(view()).startPoint());
         });
     }
     Point3 EndPoint() override {
         return cadCall("EndPoint", [&] {
             const auto& points = segment();
-            return points ? points->end : drawing::LineView(view()).endPoint();
+            return toView(points ? points->end : drawing::LineView(view()).endPoint());
         });
     }
 
@@ -210,12 +408,14 @@ private:
 
 class DxfPoly : public CadPoly, private EntityBase {
 public:
-    DxfPoly(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    DxfPoly(StatePtr state, drawing::EntityId id, std::int32_t placed = -1)
+        : EntityBase(std::move(state), id, placed) {}
     std::u16string ClassName() override { return className(); }
     std::vector<double> Vertices() override {
         return cadCall("Vertices", [&] {
             std::vector<double> flat;
-            for (const auto& v : drawing::PolylineView(view()).vertices()) {
+            for (const auto& vertex : drawing::PolylineView(view()).vertices()) {
+                const Point3 v = toView(vertex);
                 flat.push_back(v.x);
                 flat.push_back(v.y);
             }
@@ -228,7 +428,8 @@ public:
 };
 
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id,
-                                      const DecodedMember* decoded = nullptr);
+                                      const DecodedMember* decoded = nullptr,
+                                      std::int32_t placed = -1);
 
 // What a text of either kind (TEXT, MTEXT) does alike: erasing, its id, copies, and what it
 // holds until Commit, its new value and how far it moved. Setting either point moves the text:
@@ -237,23 +438,43 @@ class DxfTextBase : public CadText, protected EntityBase {
 public:
     std::u16string ClassName() override { return className(); }
 
+    // An attribute is never erased (its reference keeps its set of attributes): its value is
+    // emptied.
     void Erase() override {
-        cadCall("Erase", [&] { doc().erase(m_id); });
+        cadCall("Erase", [&] {
+            if (isAttribute()) {
+                requireOneUse();
+                doc().setAttributeValue(m_id, static_cast<std::size_t>(m_attribute), u"");
+                return;
+            }
+            requireOneUse();
+            doc().erase(m_id);
+        });
     }
     std::int64_t ObjectId() override {
-        return cadCall("ObjectId", [&] { return DrawingSession::ObjectIdOf(doc(), m_id); });
+        return cadCall("ObjectId", [&] { return objectId(); });
     }
+    // A copy of a text a block reference shows is a text of the reference's space, standing
+    // where the reference shows the text.
     std::shared_ptr<CadEntity> Duplicate() override {
-        const drawing::EntityId copy = cadCall("Duplicate", [&] { return doc().duplicate(m_id); });
+        const drawing::EntityId copy = cadCall("Duplicate", [&] {
+            if (!isPlaced()) {
+                return doc().duplicate(m_id);
+            }
+            const Placed& p = m_state->placed[static_cast<std::size_t>(m_placed)];
+            return doc().insertPlacedText(p.outermost, view(), p.toSpace);
+        });
         return makeEntity(m_state, copy);
     }
     void Commit() override {
         cadCall("Commit", [&] {
             if (m_value) {
+                requireOneUse();
                 writeValue(*m_value);
             }
             if (m_moved) {
-                moveStoredPoints(m_offset);
+                requireOneUse();
+                moveStoredPoints(offsetFromView(m_offset));
             }
         });
         m_value.reset();
@@ -274,7 +495,8 @@ public:
     void SetAlignPoint(const Point3& p) override { moveBy(p, AlignPoint()); }
 
 protected:
-    DxfTextBase(StatePtr state, drawing::EntityId id) : EntityBase(std::move(state), id) {}
+    DxfTextBase(StatePtr state, drawing::EntityId id, std::int32_t placed)
+        : EntityBase(std::move(state), id, placed) {}
 
     // The value as the drawing holds it, and writing a new one; run inside cadCall.
     virtual std::u16string readValue() = 0;
@@ -284,8 +506,10 @@ protected:
     // reported point.
     virtual void moveStoredPoints(const Point3& offset) = 0;
 
+    // A point of the entity as reported: placed, in the table's frame, and moved as staged.
     [[nodiscard]] Point3 shifted(const Point3& p) const {
-        return {p.x + m_offset.x, p.y + m_offset.y, p.z + m_offset.z};
+        const Point3 q = toView(p);
+        return {q.x + m_offset.x, q.y + m_offset.y, q.z + m_offset.z};
     }
 
 private:
@@ -303,10 +527,11 @@ private:
 
 class DxfText : public DxfTextBase {
 public:
-    DxfText(StatePtr state, drawing::EntityId id) : DxfTextBase(std::move(state), id) {}
+    DxfText(StatePtr state, drawing::EntityId id, std::int32_t placed = -1)
+        : DxfTextBase(std::move(state), id, placed) {}
     // A text whose fields and value were decoded ahead, at the drawing's current revision.
     DxfText(StatePtr state, drawing::EntityId id, const DecodedMember& decoded)
-        : DxfTextBase(std::move(state), id), m_fields(decoded.fields),
+        : DxfTextBase(std::move(state), id, -1), m_fields(decoded.fields),
           m_fieldsRevision(doc().revision()), m_readValue(decoded.value) {}
 
     std::int32_t AlignCode() override {
@@ -343,7 +568,13 @@ private:
         }
         return drawing::TextView(view()).value();
     }
-    void writeValue(const std::u16string& value) override { doc().setTextValue(m_id, value); }
+    void writeValue(const std::u16string& value) override {
+        if (isAttribute()) {
+            doc().setAttributeValue(m_id, static_cast<std::size_t>(m_attribute), value);
+        } else {
+            doc().setTextValue(m_id, value);
+        }
+    }
     void moveStoredPoints(const Point3& offset) override {
         const drawing::TextView::Placement p = drawing::TextView(view()).placement();
         if (p.hasAlignment) {
@@ -390,7 +621,8 @@ private:
 // height codes that wrap the old one.
 class DxfMText : public DxfTextBase, public CadFormattedText {
 public:
-    DxfMText(StatePtr state, drawing::EntityId id) : DxfTextBase(std::move(state), id) {}
+    DxfMText(StatePtr state, drawing::EntityId id, std::int32_t placed = -1)
+        : DxfTextBase(std::move(state), id, placed) {}
 
     // Never 1 (center), so that the table reads and places an MTEXT by its insertion point:
     // the codes 6 to 14 of the attachment points top left to bottom right.
@@ -439,28 +671,109 @@ private:
 };
 
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id,
-                                      const DecodedMember* decoded) {
+                                      const DecodedMember* decoded, std::int32_t placed) {
     if (decoded != nullptr && decoded->kind == DecodedMember::Kind::Line) {
         return std::make_shared<DxfLine>(state, id, decoded->segment);
     }
     if (decoded != nullptr && decoded->kind == DecodedMember::Kind::Text) {
         return std::make_shared<DxfText>(state, id, *decoded);
     }
+    if (placed >= 0 && state->placed[static_cast<std::size_t>(placed)].attribute >= 0) {
+        return std::make_shared<DxfText>(state, id, placed);
+    }
     const std::string type = cadCall(
         "entity", [&] { return std::string(state->doc(state->generation).entity(id).typeName()); });
     if (type == "TEXT") {
-        return std::make_shared<DxfText>(state, id);
+        return std::make_shared<DxfText>(state, id, placed);
     }
     if (type == "MTEXT") {
-        return std::make_shared<DxfMText>(state, id);
+        return std::make_shared<DxfMText>(state, id, placed);
     }
     if (type == "LINE") {
-        return std::make_shared<DxfLine>(state, id);
+        return std::make_shared<DxfLine>(state, id, placed);
     }
     if (type == "LWPOLYLINE") {
-        return std::make_shared<DxfPoly>(state, id);
+        return std::make_shared<DxfPoly>(state, id, placed);
     }
-    return std::make_shared<DxfOther>(state, id);
+    return std::make_shared<DxfOther>(state, id, placed);
+}
+
+// The frame of a table whose texts all stand turned by one angle and whose lines run along and
+// across them (a title block on a sheet turned to portrait): the turn that stands it upright.
+// No turn for a table whose texts stand upright, or disagree, or whose lines run otherwise, or
+// whose geometry cannot be read.
+display::Transform tableFrame(const drawing::Document& d, const DrawingSession::State& state,
+                              const std::vector<Member>& members) {
+    constexpr double kTolerance = 0.5; // degrees
+    auto apart = [](double a, double b, double period) {
+        const double difference = std::fmod(std::abs(a - b), period);
+        return std::min(difference, period - difference);
+    };
+    std::optional<double> turn;
+    std::vector<double> lines;
+    try {
+        for (const Member& member : members) {
+            display::Transform toSpace;
+            std::optional<drawing::EntityView> view;
+            if (member.placed >= 0) {
+                const Placed& placed = state.placed[static_cast<std::size_t>(member.placed)];
+                toSpace = placed.toSpace;
+                if (placed.attribute >= 0) {
+                    int index = 0;
+                    d.entity(placed.entity).forEachFollower([&](const drawing::EntityView& r) {
+                        if (r.typeName() == "ATTRIB" && index++ == placed.attribute) {
+                            view = r;
+                        }
+                    });
+                }
+            }
+            if (!view) {
+                view = d.entity(member.id);
+            }
+            const std::string_view type = view->typeName();
+            std::optional<double> angle;
+            if (type == "TEXT" || type == "ATTRIB") {
+                angle = drawing::mappedAngle(toSpace, drawing::TextView(*view).rotation());
+            } else if (type == "MTEXT") {
+                angle = drawing::mappedAngle(toSpace, drawing::MTextView(*view).rotation());
+            } else if (type == "LINE") {
+                const drawing::LineView line(*view);
+                const display::Point a = toSpace.map({line.startPoint().x, line.startPoint().y});
+                const display::Point b = toSpace.map({line.endPoint().x, line.endPoint().y});
+                if (a != b) {
+                    lines.push_back(std::atan2(b.y - a.y, b.x - a.x) * 180.0 / std::numbers::pi);
+                }
+            } else if (type == "LWPOLYLINE") {
+                const std::vector<Point3> vertices = drawing::PolylineView(*view).vertices();
+                for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+                    const display::Point a = toSpace.map({vertices[i].x, vertices[i].y});
+                    const display::Point b = toSpace.map({vertices[i + 1].x, vertices[i + 1].y});
+                    if (a != b) {
+                        lines.push_back(std::atan2(b.y - a.y, b.x - a.x) * 180.0 /
+                                        std::numbers::pi);
+                    }
+                }
+            }
+            if (angle) {
+                if (!turn) {
+                    turn = *angle;
+                } else if (apart(*turn, *angle, 360.0) > kTolerance) {
+                    return {};
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!turn || apart(*turn, 0.0, 360.0) <= kTolerance) {
+        return {};
+    }
+    for (const double line : lines) {
+        if (apart(line, *turn, 90.0) > kTolerance) {
+            return {};
+        }
+    }
+    return display::Transform::rotation(-*turn);
 }
 
 class DxfPickSet : public PickSet {
@@ -473,12 +786,15 @@ public:
         if (index < 0 || static_cast<std::size_t>(index) >= m_data->members.size()) {
             throw CadError("MemberAt: no member at index " + std::to_string(index));
         }
-        const drawing::EntityId id = m_data->members[static_cast<std::size_t>(index)];
-        if (m_state->doc(m_generation).isErased(id)) {
+        const Member member = m_data->members[static_cast<std::size_t>(index)];
+        if (m_state->doc(m_generation).isErased(member.id)) {
             throw CadError("MemberAt: the member was erased");
         }
+        if (member.placed >= 0) {
+            return makeEntity(m_state, member.id, nullptr, member.placed);
+        }
         return makeEntity(
-            m_state, id,
+            m_state, member.id,
             m_state->decodedMember(m_data, m_generation, static_cast<std::size_t>(index)));
     }
     std::int32_t MemberCount() override {
@@ -493,6 +809,7 @@ public:
         live();
         m_state->stopDecoder(m_data.get());
         m_data->members.clear();
+        m_data->hasPlaced = false;
     }
     void PickOnScreen(const PickFilter& filter) override {
         live();
@@ -514,21 +831,51 @@ public:
             // The option widens a filter for texts to multi-line texts.
             patterns += ",MTEXT";
         }
+        // With the block option a pick for texts takes block references too, which offer what
+        // they place that the pick's own filter lets through, and their attributes.
+        const drawing::TypeFilter contents(filter.codes.empty() ? std::string("*") : patterns);
+        const bool blocks = m_state->blocks && contents.matches("TEXT");
+        if (blocks && !contents.matches("INSERT")) {
+            patterns += ",INSERT";
+        }
         const drawing::TypeFilter types(filter.codes.empty() ? std::string("*") : patterns);
         m_state->stopDecoder(m_data.get());
-        const auto picked =
-            cadCall("PickOnScreen", [&] { return m_state->pickProvider->PickEntities(d, types); });
-        // Members are kept once each, in the order they were first picked.
+        const auto picked = cadCall("PickOnScreen", [&] {
+            return m_state->pickProvider->PickEntities(d, types, m_state->space);
+        });
+        // Members are kept once each, in the order they were first picked; a reference's are
+        // what it places.
         std::vector<bool> member(d.entityCount(), false);
-        for (const drawing::EntityId id : m_data->members) {
-            member[id] = true;
+        for (const Member& m : m_data->members) {
+            member[m.placed >= 0 ? m_state->placed[static_cast<std::size_t>(m.placed)].outermost
+                                 : m.id] = true;
         }
         for (const drawing::EntityId id : picked) {
-            if (id < member.size() && !member[id]) {
-                member[id] = true;
-                m_data->members.push_back(id);
+            if (id >= member.size() || member[id]) {
+                continue;
             }
+            member[id] = true;
+            const bool reference = blocks && cadCall("PickOnScreen", [&] {
+                                                 return d.entity(id).typeName();
+                                             }) == "INSERT";
+            if (!reference) {
+                m_data->members.push_back({id, -1});
+                continue;
+            }
+            cadCall("PickOnScreen", [&] {
+                drawing::forEachPlaced(d, id, [&](const drawing::PlacedEntity& placed) {
+                    if (placed.attribute < 0 && !contents.matches(placed.view.typeName())) {
+                        return;
+                    }
+                    m_state->placed.push_back(
+                        {placed.entity, placed.attribute, placed.toSpace, id});
+                    m_data->members.push_back(
+                        {placed.entity, static_cast<std::int32_t>(m_state->placed.size() - 1)});
+                    m_data->hasPlaced = true;
+                });
+            });
         }
+        m_state->frame = blocks ? tableFrame(d, *m_state, m_data->members) : display::Transform();
     }
     void DeletePickSet() override {
         live();
@@ -591,6 +938,18 @@ public:
         : m_state(std::move(state)), m_generation(m_state->generation) {}
 
     std::shared_ptr<CadEntity> ObjectById(std::int64_t id) override {
+        if (id <= kPlacedIds) {
+            const std::int64_t index = kPlacedIds - id;
+            drawing::Document& d = m_state->doc(m_generation);
+            if (index < static_cast<std::int64_t>(m_state->placed.size())) {
+                const Placed& placed = m_state->placed[static_cast<std::size_t>(index)];
+                if (!d.isErased(placed.entity)) {
+                    return makeEntity(m_state, placed.entity, nullptr,
+                                      static_cast<std::int32_t>(index));
+                }
+            }
+            throw CadError("ObjectById: no entity with the id " + std::to_string(id));
+        }
         return makeEntity(m_state, m_state->entityFor(id, m_generation));
     }
     std::shared_ptr<PickSetList> PickSets() override {
@@ -657,6 +1016,10 @@ void DrawingSession::SetDocument(drawing::Document document, std::filesystem::pa
         [state = m_state.get()] { state->changed(DrawingChange::Edited); });
     m_state->path = std::move(path);
     m_state->pickSets.clear();
+    m_state->placed.clear();
+    m_state->frame = {};
+    m_state->space = {};
+    m_state->blockUsesCounted = false;
     ++m_state->generation;
     m_state->changed(DrawingChange::Replaced);
 }
@@ -666,6 +1029,10 @@ void DrawingSession::Close() {
     m_state->document.reset();
     m_state->path.clear();
     m_state->pickSets.clear();
+    m_state->placed.clear();
+    m_state->frame = {};
+    m_state->space = {};
+    m_state->blockUsesCounted = false;
     ++m_state->generation;
     m_state->changed(DrawingChange::Replaced);
 }
@@ -702,6 +1069,25 @@ void DrawingSession::SetDecodesAhead(bool on) {
 
 bool DrawingSession::MTextCells() const {
     return m_state->mtextCells;
+}
+
+void DrawingSession::SetBlocks(bool on) {
+    m_state->blocks = on;
+    if (!on) {
+        m_state->frame = {};
+    }
+}
+
+bool DrawingSession::Blocks() const {
+    return m_state->blocks;
+}
+
+void DrawingSession::SetSpace(const drawing::Document::Space& space) {
+    m_state->space = space;
+}
+
+const drawing::Document::Space& DrawingSession::Space() const {
+    return m_state->space;
 }
 
 void DrawingSession::SetAppWindow(WindowHandle window) {

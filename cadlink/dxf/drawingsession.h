@@ -25,10 +25,11 @@ namespace cadlink::dxf {
 class PickProvider {
 public:
     virtual ~PickProvider() = default;
-    // The entities picked among the live model-space entities `filter` lets through, in the
-    // order they were picked; empty for a cancelled pick. May block while a user picks.
+    // The entities picked among the live entities of `space` that `filter` lets through, in
+    // the order they were picked; empty for a cancelled pick. May block while a user picks.
     virtual std::vector<drawing::EntityId> PickEntities(const drawing::Document& document,
-                                                        const drawing::TypeFilter& filter) = 0;
+                                                        const drawing::TypeFilter& filter,
+                                                        const drawing::Document::Space& space) = 0;
 };
 
 // A pick without a user: every entity the filter lets through, in file order, or those
@@ -39,7 +40,8 @@ public:
     RectanglePick(drawing::PickMode mode, const drawing::PickRect& rect)
         : m_mode(mode), m_rect(rect) {}
     std::vector<drawing::EntityId> PickEntities(const drawing::Document& document,
-                                                const drawing::TypeFilter& filter) override;
+                                                const drawing::TypeFilter& filter,
+                                                const drawing::Document::Space& space) override;
 
 private:
     drawing::PickMode m_mode = drawing::PickMode::All;
@@ -84,6 +86,17 @@ public:
     // is offered as a text whatever this says, should a pick hold one.
     void SetMTextCells(bool on);
     [[nodiscard]] bool MTextCells() const;
+    // Whether a pick for texts takes block references too, as what they show: the lines and
+    // texts of their blocks (nested ones too) placed as the reference places them, and their
+    // attributes, each offered as a line or a text; and whether a table whose texts all stand
+    // turned by one angle, its lines along and across them, is offered in its own upright
+    // frame. Off unless set. A text a block's definition holds changes only where the block is
+    // shown once in the drawing; an attribute's value changes, an emptied one is not erased.
+    void SetBlocks(bool on);
+    [[nodiscard]] bool Blocks() const;
+    // Where picks are made: model space unless set; set back to it when a drawing is opened.
+    void SetSpace(const drawing::Document::Space& space);
+    [[nodiscard]] const drawing::Document::Space& Space() const;
     // Whether a large pick set read from its first member in order has its lines and texts
     // decoded ahead on a thread of its own; on unless set. What the members give is the same
     // either way.

@@ -144,7 +144,7 @@ private:
     Ids pick(const std::string& filter, const std::function<void()>& user) {
         const drawing::TypeFilter types(filter);
         QTimer::singleShot(0, m_window.get(), user);
-        return m_window->PickEntities(m_session.Document(), types);
+        return m_window->PickEntities(m_session.Document(), types, {});
     }
 
     void openFixture() {
