@@ -358,6 +358,7 @@ void MainWindow::wireHandlers() {
         m_form.StringGrid1MouseUp(toFormButton(button), m_grid1->CellAt(pos));
     };
     g.onDblClick = [this] { m_form.StringGrid1DblClick(); };
+    g.lineBreaksAt = [this](int col, int row) { return m_form.CellTakesLineBreaks(col, row); };
 
     const auto onClick = [this](auto* sender, auto signal, void (app::TncadVNXForm::*handler)()) {
         connect(sender, signal, this,
