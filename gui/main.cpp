@@ -70,6 +70,18 @@ int main(int argc, char* argv[]) {
     // apartment before any COM call (Qt's own OleInitialize then joins it) and leaves it last,
     // after the windows and the application have let go of every COM object.
     cadlink::com::ComApartment apartment;
+    // The process declares itself not DPI-aware: its windows are laid out in pixels at 96 dots
+    // per inch and the system scales them on a scaled display. Qt's Windows platform would
+    // otherwise declare per-monitor awareness and scale them itself. Where the system keeps
+    // every process aware and scales none (Wine), Qt does not scale either: the windows keep
+    // their designed sizes in pixels, as an unaware program's there.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "windows:dpiawareness=0");
+    }
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
 #endif
     QApplication application(argc, argv);
     QCommandLineParser parser;

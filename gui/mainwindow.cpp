@@ -366,9 +366,11 @@ void MainWindow::wireHandlers() {
     };
     connect(m_button1, &QPushButton::clicked, this, [this] {
         RunHandler([this] {
-            const bool running = m_form.Busy() || m_form.CadRunning();
+            // Asked only where there is something to say: the running check of the command
+            // itself is the one whose failure is reported.
+            const bool running = m_noCadMessage.isEmpty() || m_form.Busy() || m_form.CadRunning();
             m_form.Button1Click();
-            if (!running && !m_noCadMessage.isEmpty()) {
+            if (!running) {
                 QMessageBox box(QMessageBox::Information, messageTitle(), m_noCadMessage,
                                 QMessageBox::Ok, this);
                 showMessageBox(box);

@@ -31,29 +31,12 @@
 
 namespace gui {
 
-#ifdef _WIN32
-namespace {
-
-// The running CAD as the desktop tool looks for it: a machine where the CAD was never installed
-// (its ProgID unknown) has no CAD running, as one where it is not started.
-class RunningCad final : public cadlink::com::ComCadServer {
-public:
-    bool IsCadRunning() override {
-        try {
-            return ComCadServer::IsCadRunning();
-        } catch (const cadlink::CadError&) {
-            return false;
-        }
-    }
-};
-
-} // namespace
-#endif
-
 struct CadAttachment {
 #ifdef _WIN32
-    // On Windows "取得" and "更新" talk to the running CAD, whose windows are the desktop's.
-    RunningCad running;
+    // On Windows "取得" and "更新" talk to the running CAD, whose windows are the desktop's. A
+    // machine where the CAD is not registered at all is an error of the running check, which
+    // the command reports; one where it is not started has no CAD running.
+    cadlink::com::ComCadServer running;
     cadlink::com::UserWindows desktop;
 #endif
 #if VERINOX_WITH_DXF
@@ -110,10 +93,9 @@ ToolWindows CreateToolWindows(const QString& settingsPath) {
     windows.replace = new TnTextTikanForm(windows.main.get());
     windows.candidates = new TInputListForm(windows.main.get());
     windows.main->SetDialogs(windows.replace, windows.candidates);
-#ifdef _WIN32
-    windows.main->SetNoCadMessage(
-        QStringLiteral("CAD が起動していません。CAD で図面を開いてから「取得」してください。"));
-#else
+#ifndef _WIN32
+    // With no CAD running "取得" ends quietly. The drawing session's "no drawing open" is the
+    // tool's own state, and the user is told how to leave it.
     windows.main->SetNoCadMessage(QStringLiteral(
         "図面が開かれていません。図面ウィンドウの「ファイル → 開く」で DXF 図面を開いてから"
         "「取得」してください。"));
