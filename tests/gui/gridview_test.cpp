@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -315,7 +316,7 @@ private slots:
         MainWindow w(iniPath());
         guitest::MessageBoxes boxes;
         boxes.Attach(w);
-        w.ClipboardWriteHook = [](QClipboard&, const QString&) {};
+        w.ClipboardWriteHook = [](QClipboard&, QMimeData* data) { delete data; };
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         fill(w, {{u"a", u"b"}});
