@@ -12,8 +12,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 #include <cstring>
 #if defined(__GLIBC__)
@@ -104,16 +102,10 @@ int main(int argc, char* argv[]) {
     windows.main->show();
 #if VERINOX_WITH_DXF
     gui::DrawingWindow& drawing = gui::CreateDrawingWindow(windows);
-    // The drawing window goes beside the main window's frame, which the window manager adds
-    // a moment after the window is shown.
-    QElapsedTimer waited;
-    waited.start();
-    while (!windows.main->PlaceByFrame() && waited.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
     gui::PlaceDrawingWindow(windows);
     drawing.show();
+    // The main window stays in front of the drawing window, as a tool over its CAD; the pick
+    // of "取得" minimises it and brings it back in front.
     windows.main->raise();
     windows.main->activateWindow();
 #endif
