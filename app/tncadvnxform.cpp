@@ -25,6 +25,22 @@ bool TncadVNXForm::cadRunning() {
     return m_cadServer != nullptr && m_cadServer->IsCadRunning();
 }
 
+bool TncadVNXForm::CellTakesLineBreaks(std::int32_t col, std::int32_t row) {
+    if (m_cadServer == nullptr || !m_cadServer->TextsHoldLineBreaks() ||
+        !StringGrid1.IsValid(col, row) || col < 1 || row < 1) {
+        return false;
+    }
+    const auto multiLine = [this](std::int64_t id) {
+        const std::int32_t index = Model.FindTextByObjId(id);
+        return index >= 0 && Model.TextAry[static_cast<std::size_t>(index)].multiLine;
+    };
+    if (const std::int64_t id = StringGrid1.Objects(col, row); id != 0) {
+        return multiLine(id);
+    }
+    const auto reference = table::FindReferenceText(StringGrid1, col, Model);
+    return reference && multiLine(reference->id);
+}
+
 // The cancel character: ends a command the user left running in the CAD.
 constexpr char16_t kCancelCommand[] = u"\x0003";
 

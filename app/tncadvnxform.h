@@ -125,6 +125,11 @@ public:
     [[nodiscard]] bool Busy() const { return m_busy; }
     // Whether a CAD (a drawing) is there for "取得" and "更新" to talk to.
     [[nodiscard]] bool CadRunning() { return cadRunning(); }
+    // Whether "更新" can write a line break into data cell (col, row) of StringGrid1: the CAD
+    // offers multi-line texts, and the cell's text is one or, for a cell without a text, the
+    // new one would be copied from one (its column's reference text). Only there does the
+    // editor take the grid's line-break mark for a line break; elsewhere it is a character.
+    [[nodiscard]] bool CellTakesLineBreaks(std::int32_t col, std::int32_t row);
 
     // --- width conversion ---------------------------------------------------------------------
     // The ten conversion items of the popup menu share this handler; the item clicked tells

@@ -123,6 +123,9 @@ public:
     virtual bool IsCadRunning() = 0;
     // The running application; throws CadError when none is running. Never starts one.
     virtual std::shared_ptr<CadApp> GetActiveApp() = 0;
+    // Whether a pick may offer multi-line texts, whose values hold line breaks (LF) that a new
+    // value writes back as such. A CAD that offers single-line texts only says no.
+    virtual bool TextsHoldLineBreaks() { return false; }
 };
 
 } // namespace cadlink

@@ -527,7 +527,9 @@ void DrawingView::paintEvent(QPaintEvent*) {
 }
 
 void DrawingView::paintProgress(QPainter& painter) {
-    // A box in the middle: what is going on, and a bar of how far it has come.
+    // A box low in the middle, above the prompt: what is going on, and a bar of how far it has
+    // come. Not in the very middle, where the tool's main window stands in front of the drawing
+    // window when it fills the screen.
     const std::size_t total = m_build->total;
     const double share =
         total > 0 ? static_cast<double>(m_build->done) / static_cast<double>(total) : 0.0;
@@ -536,7 +538,7 @@ void DrawingView::paintProgress(QPainter& painter) {
     painter.setFont(TahomaFont(14));
     const double width = std::max(240.0, painter.fontMetrics().horizontalAdvance(text) + 32.0);
     const QRectF box(width > this->width() ? 0 : (this->width() - width) / 2.0,
-                     this->height() / 2.0 - 32, width, 64);
+                     std::max(0.0, this->height() - 64.0 - 40.0), width, 64);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 190));
     painter.drawRect(box);

@@ -47,6 +47,17 @@ std::filesystem::path toPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
 
+// Takes a window out of the icon into the state it had (maximised stays maximised) and in
+// front of the others.
+void bringToFront(QWidget& window) {
+    if (window.isMinimized()) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 } // namespace
 
 // --- DrawingWindow -----------------------------------------------------------------------------
@@ -118,6 +129,13 @@ void DrawingWindow::buildMenus() {
     QAction* light = view->addAction(QStringLiteral("明るい背景(&L)"));
     light->setCheckable(true);
     connect(light, &QAction::toggled, m_view, &DrawingView::setLightBackground);
+    view->addSeparator();
+    m_showMain = view->addAction(QStringLiteral("メインウィンドウ(&M)"), this, [this] {
+        if (m_mainWindow) {
+            bringToFront(*m_mainWindow);
+        }
+    });
+    m_showMain->setVisible(false);
 
     // Whether "取得" reads multi-line texts as cells too: the user's choice, kept with the
     // drawing window's settings.
@@ -461,15 +479,28 @@ bool DrawingWindow::IsMinimized() {
 }
 
 void DrawingWindow::RestoreMinimized() {
-    showNormal();
+    // Restored from the icon as a CAD's window is: a maximised window comes back maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
 }
 
 void DrawingWindow::BringToForeground() {
+    // As the system's foreground call: a minimised window stays an icon (the pick restores it
+    // first, RestoreMinimized).
     if (!isVisible()) {
         show();
     }
     raise();
     activateWindow();
+}
+
+void DrawingWindow::ShowInFront() {
+    bringToFront(*this);
+}
+
+void DrawingWindow::SetMainWindow(QWidget* window) {
+    m_mainWindow = window;
+    m_showMain->setVisible(window != nullptr);
 }
 
 void DrawingWindow::endPick(bool cancelled) {

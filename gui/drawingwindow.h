@@ -74,6 +74,11 @@ public:
     // Makes closing `window` (the tool's main window, whose closing ends the program) ask
     // first about the drawing's unsaved changes; cancelling keeps the program running.
     void GuardClosingOf(QWidget& window);
+    // The tool's main window, which 表示 → メインウィンドウ brings back in front of this
+    // window (restored when minimised). Without one the item is not offered.
+    void SetMainWindow(QWidget* window);
+    // Brings this window back in front of the others, out of the icon into the state it had.
+    void ShowInFront();
     // Asks whether to save unsaved changes: true when the caller may go on (saved, or the
     // user chose to discard them), false when the user cancelled.
     bool MaybeKeepChanges();
@@ -143,6 +148,8 @@ private:
     QAction* m_open = nullptr;
     QAction* m_save = nullptr;
     QAction* m_saveAs = nullptr;
+    QAction* m_showMain = nullptr;
+    QPointer<QWidget> m_mainWindow;
     // Runs while the session has told of changes the view does not show yet.
     QTimer* m_redraw = nullptr;
     bool m_changedSinceRedrawStarted = false;

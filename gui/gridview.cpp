@@ -25,8 +25,8 @@ constexpr int kSizingGrip = 3;
 const QColor kFixedLine(0, 0, 0);
 const QColor kCellLine(192, 192, 192);
 
-// A cell's line breaks (a multi-line text of the drawing) are shown, and edited, as this mark
-// on the cell's one line.
+// A cell's line breaks (a multi-line text of the drawing) are shown as this mark on the cell's
+// one line, and edited so where a line break can be written.
 constexpr char16_t kBreakMark = u'\u21B5';
 
 QString shownText(const std::u16string& s) {
@@ -35,10 +35,17 @@ QString shownText(const std::u16string& s) {
     return text;
 }
 
-// The editor's text back as the cell's: each mark is a line break again.
-std::u16string fromEditor(const QString& text) {
+// The editor's text for a cell's: with line breaks as marks where the cell takes them.
+QString toEditor(const std::u16string& s, bool lineBreaks) {
+    return lineBreaks ? shownText(s) : QString::fromStdU16String(s);
+}
+
+// The editor's text back as the cell's: where the cell takes line breaks, each mark is one.
+std::u16string fromEditor(const QString& text, bool lineBreaks) {
     std::u16string s = text.toStdU16String();
-    std::replace(s.begin(), s.end(), kBreakMark, u'\n');
+    if (lineBreaks) {
+        std::replace(s.begin(), s.end(), kBreakMark, u'\n');
+    }
     return s;
 }
 
@@ -217,7 +224,7 @@ void GridView::syncEditor() {
     }
     const bool opening = !m_editorWasOpen;
     m_editorWasOpen = true;
-    const QString text = shownText(m_grid.EditorText());
+    const QString text = toEditor(m_grid.EditorText(), editorTakesLineBreaks());
     if (opening) {
         m_editor->StartRun();
         m_editor->setText(text);
@@ -268,7 +275,12 @@ void GridView::EditorEdited(const QString& text, bool mergeUndo) {
         GridChanged();
         return;
     }
-    Run([&] { m_grid.SetEditorText(fromEditor(text), mergeUndo); });
+    Run([&] { m_grid.SetEditorText(fromEditor(text, editorTakesLineBreaks()), mergeUndo); });
+}
+
+bool GridView::editorTakesLineBreaks() const {
+    const grid::CellPos cell = m_grid.EditorCell();
+    return lineBreaksAt && lineBreaksAt(cell.col, cell.row);
 }
 
 // --- painting -----------------------------------------------------------------------------

@@ -66,6 +66,10 @@ public:
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos)>
         onMouseUp;
     std::function<void()> onDblClick;
+    // Whether a cell holds line breaks the editor may write: there the editor shows each line
+    // break as the mark the grid shows it by, and turns each mark typed back into a line
+    // break. Elsewhere (and when unset) the editor takes its text as it is.
+    std::function<bool(int col, int row)> lineBreaksAt;
 
     // The rectangle of a cell in viewport coordinates, grid lines excluded; nullopt when the
     // cell is not on screen.
@@ -129,6 +133,8 @@ private:
     void forwardToEditor(QKeyEvent* event);
     // Opens the editor as typing does: the whole text selected, the editor focused.
     bool openEditorForTyping();
+    // Whether the open editor's cell takes line breaks (lineBreaksAt).
+    [[nodiscard]] bool editorTakesLineBreaks() const;
 
     grid::StringGrid& m_grid;
     GridEditor* m_editor = nullptr;

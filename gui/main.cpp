@@ -12,8 +12,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 #include <cstring>
 #if defined(__GLIBC__)
@@ -70,6 +68,18 @@ int main(int argc, char* argv[]) {
     // apartment before any COM call (Qt's own OleInitialize then joins it) and leaves it last,
     // after the windows and the application have let go of every COM object.
     cadlink::com::ComApartment apartment;
+    // The process declares itself not DPI-aware: its windows are laid out in pixels at 96 dots
+    // per inch and the system scales them on a scaled display. Qt's Windows platform would
+    // otherwise declare per-monitor awareness and scale them itself. Where the system keeps
+    // every process aware and scales none (Wine), Qt does not scale either: the windows keep
+    // their designed sizes in pixels, as an unaware program's there.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "windows:dpiawareness=0");
+    }
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
 #endif
     QApplication application(argc, argv);
     QCommandLineParser parser;
@@ -92,16 +102,10 @@ int main(int argc, char* argv[]) {
     windows.main->show();
 #if VERINOX_WITH_DXF
     gui::DrawingWindow& drawing = gui::CreateDrawingWindow(windows);
-    // The drawing window goes beside the main window's frame, which the window manager adds
-    // a moment after the window is shown.
-    QElapsedTimer waited;
-    waited.start();
-    while (!windows.main->PlaceByFrame() && waited.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-    }
     gui::PlaceDrawingWindow(windows);
     drawing.show();
+    // The main window stays in front of the drawing window, as a tool over its CAD; the pick
+    // of "取得" minimises it and brings it back in front.
     windows.main->raise();
     windows.main->activateWindow();
 #endif

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -358,6 +359,7 @@ void MainWindow::wireHandlers() {
         m_form.StringGrid1MouseUp(toFormButton(button), m_grid1->CellAt(pos));
     };
     g.onDblClick = [this] { m_form.StringGrid1DblClick(); };
+    g.lineBreaksAt = [this](int col, int row) { return m_form.CellTakesLineBreaks(col, row); };
 
     const auto onClick = [this](auto* sender, auto signal, void (app::TncadVNXForm::*handler)()) {
         connect(sender, signal, this,
@@ -365,9 +367,11 @@ void MainWindow::wireHandlers() {
     };
     connect(m_button1, &QPushButton::clicked, this, [this] {
         RunHandler([this] {
-            const bool running = m_form.Busy() || m_form.CadRunning();
+            // Asked only where there is something to say: the running check of the command
+            // itself is the one whose failure is reported.
+            const bool running = m_noCadMessage.isEmpty() || m_form.Busy() || m_form.CadRunning();
             m_form.Button1Click();
-            if (!running && !m_noCadMessage.isEmpty()) {
+            if (!running) {
                 QMessageBox box(QMessageBox::Information, messageTitle(), m_noCadMessage,
                                 QMessageBox::Ok, this);
                 showMessageBox(box);
@@ -711,16 +715,20 @@ bool MainWindow::TrySetClipboardText(const std::u16string& text) {
     if (clipboard == nullptr) {
         return false;
     }
-    const QString wanted = toQString(text);
+    auto* data = new QMimeData;
+    data->setText(toQString(text));
+    const QPointer<QMimeData> written = data;
     if (ClipboardWriteHook) {
-        ClipboardWriteHook(*clipboard, wanted);
+        ClipboardWriteHook(*clipboard, data);
     } else {
-        clipboard->setText(wanted);
+        clipboard->setMimeData(data);
     }
-    // The write can fail without a word: on X11 when the selection's ownership was not
-    // taken, on Windows when another program holds the clipboard open. Either way the
-    // clipboard then does not hold our text.
-    return clipboard->ownsClipboard() || clipboard->text() == wanted;
+    // The write can fail without a word: on Windows when another program holds the clipboard
+    // open, on X11 when the selection's ownership was not taken (another client took it at a
+    // later moment than the last event this program saw). Qt's own ownership flag is set on
+    // X11 all the same; the data the clipboard hands out is ours only when the write landed,
+    // and asking for it does not ask the other program.
+    return written != nullptr && clipboard->mimeData() == written.data();
 }
 
 std::u16string MainWindow::ClipboardText() {

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
+class QMimeData;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -77,9 +78,10 @@ public:
     // Where the window's message boxes go: when set, each box, ready to be shown, is handed to
     // the hook instead of being shown and waited for (a test reads and answers it).
     std::function<void(QMessageBox& box)> MessageBoxHook;
-    // When set, writes the clipboard in place of QClipboard::setText (a test stands in for
-    // another program that holds the clipboard, so that the write does not land).
-    std::function<void(QClipboard& clipboard, const QString& text)> ClipboardWriteHook;
+    // When set, writes the clipboard in place of QClipboard::setMimeData and takes the data
+    // over (a test stands in for another program that holds the clipboard, so that the write
+    // does not land).
+    std::function<void(QClipboard& clipboard, QMimeData* data)> ClipboardWriteHook;
 
     // --- app::FormHost ----------------------------------------------------------------------
     void ProcessMessages() override;

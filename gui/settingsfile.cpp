@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace gui {
 
@@ -17,13 +18,21 @@ constexpr char kSection[] = "AcadVNX";
 // would only hold up the start.
 constexpr qint64 kMaxReadSize = 1024 * 1024;
 
+// Whether the settings file can be written in `folder`: tried, not read from attributes. On
+// Windows a folder's and a file's attributes say nothing of what NTFS permissions allow, and
+// an executable's folder under Program Files looks writable to Qt while refusing every new
+// file. A temporary file is made and removed again (the settings are written through one too),
+// and an existing file is opened for writing, which changes nothing in it.
 bool writableFolder(const QString& folder, const QString& file) {
-    const QFileInfo dir(folder);
-    if (!dir.isDir() || !dir.isWritable()) {
+    if (!QFileInfo(folder).isDir()) {
         return false;
     }
-    const QFileInfo existing(file);
-    return !existing.exists() || existing.isWritable();
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".verinox-XXXXXX")));
+    if (!probe.open()) {
+        return false;
+    }
+    QFile existing(file);
+    return !existing.exists() || existing.open(QIODevice::ReadWrite);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "gui/tinputlistform.h"
 #include "gui/tntexttikanform.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -31,29 +32,12 @@
 
 namespace gui {
 
-#ifdef _WIN32
-namespace {
-
-// The running CAD as the desktop tool looks for it: a machine where the CAD was never installed
-// (its ProgID unknown) has no CAD running, as one where it is not started.
-class RunningCad final : public cadlink::com::ComCadServer {
-public:
-    bool IsCadRunning() override {
-        try {
-            return ComCadServer::IsCadRunning();
-        } catch (const cadlink::CadError&) {
-            return false;
-        }
-    }
-};
-
-} // namespace
-#endif
-
 struct CadAttachment {
 #ifdef _WIN32
-    // On Windows "取得" and "更新" talk to the running CAD, whose windows are the desktop's.
-    RunningCad running;
+    // On Windows "取得" and "更新" talk to the running CAD, whose windows are the desktop's. A
+    // machine where the CAD is not registered at all is an error of the running check, which
+    // the command reports; one where it is not started has no CAD running.
+    cadlink::com::ComCadServer running;
     cadlink::com::UserWindows desktop;
 #endif
 #if VERINOX_WITH_DXF
@@ -110,10 +94,9 @@ ToolWindows CreateToolWindows(const QString& settingsPath) {
     windows.replace = new TnTextTikanForm(windows.main.get());
     windows.candidates = new TInputListForm(windows.main.get());
     windows.main->SetDialogs(windows.replace, windows.candidates);
-#ifdef _WIN32
-    windows.main->SetNoCadMessage(
-        QStringLiteral("CAD が起動していません。CAD で図面を開いてから「取得」してください。"));
-#else
+#ifndef _WIN32
+    // With no CAD running "取得" ends quietly. The drawing session's "no drawing open" is the
+    // tool's own state, and the user is told how to leave it.
     windows.main->SetNoCadMessage(QStringLiteral(
         "図面が開かれていません。図面ウィンドウの「ファイル → 開く」で DXF 図面を開いてから"
         "「取得」してください。"));
@@ -166,6 +149,18 @@ DrawingWindow& CreateDrawingWindow(ToolWindows& windows) {
         // The program ends with the main window, the drawing window going with it.
         cad.drawingWindow->setAttribute(Qt::WA_QuitOnClose, false);
         cad.drawingWindow->GuardClosingOf(*windows.main);
+        // Each window brings the other back: the drawing window's 表示 menu the main window,
+        // the main window's context menu (outside the grid, which has its own) the drawing
+        // window.
+        cad.drawingWindow->SetMainWindow(windows.main.get());
+        auto* showDrawing =
+            new QAction(QStringLiteral("図面ウィンドウを表示(&D)"), windows.main.get());
+        showDrawing->setObjectName(QStringLiteral("ShowDrawingWindow"));
+        DrawingWindow* drawingWindow = cad.drawingWindow.get();
+        QObject::connect(showDrawing, &QAction::triggered, drawingWindow,
+                         [drawingWindow] { drawingWindow->ShowInFront(); });
+        windows.main->addAction(showDrawing);
+        windows.main->setContextMenuPolicy(Qt::ActionsContextMenu);
         cad.session.SetPickProvider(cad.drawingWindow.get());
         cad.pick.reset();
         windows.main->Form().AttachCad(cad.session, *cad.sessionWindows);
@@ -178,37 +173,11 @@ void PlaceDrawingWindow(ToolWindows& windows) {
     if (drawing.RestoreStoredGeometry()) {
         return;
     }
-    const QWidget& main = *windows.main;
-    const QRect screen = main.screen()->availableGeometry();
-    QRect frame = main.frameGeometry();
-    // Before the window manager has framed the main window its frame is not known yet: take
-    // a usual title bar and border.
-    QMargins margins(4, 30, 4, 4);
-    if (frame != main.geometry()) {
-        margins = QMargins(
-            main.geometry().left() - frame.left(), main.geometry().top() - frame.top(),
-            frame.right() - main.geometry().right(), frame.bottom() - main.geometry().bottom());
-    } else {
-        frame = frame.marginsAdded(margins);
-    }
-    const QRect beside[] = {
-        QRect(QPoint(screen.left(), screen.top()), QPoint(frame.left() - 1, screen.bottom())),
-        QRect(QPoint(frame.right() + 1, screen.top()), QPoint(screen.right(), screen.bottom())),
-        QRect(QPoint(screen.left(), screen.top()), QPoint(screen.right(), frame.top() - 1)),
-        QRect(QPoint(screen.left(), frame.bottom() + 1), QPoint(screen.right(), screen.bottom())),
-    };
-    QRect best;
-    for (const QRect& r : beside) {
-        const QRect area = r.intersected(screen);
-        if (area.isValid() && area.width() * area.height() > best.width() * best.height()) {
-            best = area;
-        }
-    }
-    const QRect client = best.marginsRemoved(margins);
-    if (client.width() < 200 || client.height() < 150) {
-        return; // no room beside it: the drawing window keeps its own place
-    }
-    drawing.setGeometry(client);
+    // The first time the drawing window takes the screen, as a CAD's window does: maximised on
+    // the main window's screen, and restored to the screen's free area less a usual frame.
+    const QRect screen = windows.main->screen()->availableGeometry();
+    drawing.setGeometry(screen.marginsRemoved(QMargins(4, 30, 4, 4)));
+    drawing.setWindowState(drawing.windowState() | Qt::WindowMaximized);
 }
 
 bool OpenDrawing(ToolWindows& windows, const QString& path) {

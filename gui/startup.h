@@ -69,11 +69,13 @@ void AttachDrawingSession(ToolWindows& windows, std::unique_ptr<cadlink::dxf::Pi
 // drawing there, picks on screen when "取得" asks, and opens and saves drawing files. From then
 // on the session's picks are made in it and the window link finds it as the CAD's window.
 // Closing it only minimises it; closing the main window asks first about unsaved changes of
-// the drawing. Not shown yet.
+// the drawing. Its 表示 menu brings the main window back in front, the main window's context
+// menu the drawing window. Not shown yet.
 DrawingWindow& CreateDrawingWindow(ToolWindows& windows);
 
 // Gives the drawing window the place it had when the tool last ended or, the first time, the
-// largest part of the screen beside the main window, so that neither hides the other.
+// main window's screen (maximised), as a CAD's window fills the screen under its tools. Not
+// shown yet.
 void PlaceDrawingWindow(ToolWindows& windows);
 #endif
 

@@ -187,8 +187,11 @@ void UpdateWalk::newText(int col, int row, const std::u16string& value) {
             copy->SetInsertPoint(point);
         }
         // The record's position is the point just set, so that a later update measures
-        // offsets from where the text now stands.
-        TVnxText record{point, code, copy->TextValue(), copy->ObjectId()};
+        // offsets from where the text now stands. A copy is of its reference's kind.
+        const std::int32_t refIndex = m_index.Find(ref->id);
+        const bool multiLine =
+            refIndex >= 0 && m_model.TextAry[static_cast<std::size_t>(refIndex)].multiLine;
+        TVnxText record{point, code, copy->TextValue(), copy->ObjectId(), multiLine};
         const std::int64_t newId = record.objID;
         m_model.TextAry.push_back(std::move(record));
         appended = true;

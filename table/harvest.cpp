@@ -86,6 +86,7 @@ void HarvestPick(cadlink::PickSet& pickSet, std::int32_t memberCount, TableModel
             record.objID = text->ObjectId();
             record.sText = text->TextValue();
             record.base = record.code == 1 ? text->AlignPoint() : text->InsertPoint();
+            record.multiLine = className == u"AcDbMText";
             if (finite(record.base)) {
                 texts.push_back(std::move(record));
             }

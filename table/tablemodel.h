@@ -26,6 +26,8 @@ struct TVnxText {
     std::u16string sText;
     // The CAD object id of the text entity; 0 when the text was erased.
     std::int64_t objID = 0;
+    // Whether the text is a multi-line text (MTEXT), whose value may hold line breaks.
+    bool multiLine = false;
     friend bool operator==(const TVnxText&, const TVnxText&) = default;
 };
 

@@ -120,6 +120,8 @@ public:
     // CadServer: running while a drawing is open.
     bool IsCadRunning() override;
     std::shared_ptr<CadApp> GetActiveApp() override;
+    // While picks take multi-line texts (SetMTextCells).
+    bool TextsHoldLineBreaks() override { return MTextCells(); }
 
     // The id automation reports for an entity: its handle, or for an entity without one (R12
     // drawings may have none) a negative id of its own.

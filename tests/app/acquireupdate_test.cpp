@@ -1,6 +1,9 @@
-// "取得" and "更新" through the form against an in-memory CAD.
+// "取得" and "更新" through the form against an in-memory CAD, and against a DXF drawing where
+// the drawing's kinds of text matter.
 
 #include "app/tncadvnxform.h"
+#include "cadlink/dxf/drawingsession.h"
+#include "cadlink/nowindows.h"
 #include "fakehost.h"
 #include "support/fakecad.h"
 #include "support/fakewindows.h"
@@ -371,6 +374,71 @@ TEST_F(AcquireUpdateTest, ACommandStartedWhileAnotherRunsIsRefused) {
     form.Button2Click();
     EXPECT_EQ(form.Memo1.Lines(), (Lines{u"[更新] 編集 = 1, 追加 = 0, 削除 = 0"}));
     EXPECT_TRUE(cad.Calls("PickOnScreen").empty());
+}
+
+// A table of 3 data rows drawn in a DXF drawing (x = 0, 30, 60; y = 0 to -30): single-line
+// texts in its first column, multi-line texts in its second; the third row is empty. The
+// single-line text of row 2 holds the line-break mark as a character.
+const std::string kMixedTextTable =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1027\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n5\n10\n10\n0\n20\n0\n11\n60\n21\n0\n"
+    "0\nLINE\n5\n11\n10\n0\n20\n-10\n11\n60\n21\n-10\n"
+    "0\nLINE\n5\n12\n10\n0\n20\n-20\n11\n60\n21\n-20\n"
+    "0\nLINE\n5\n13\n10\n0\n20\n-30\n11\n60\n21\n-30\n"
+    "0\nLINE\n5\n14\n10\n0\n20\n0\n11\n0\n21\n-30\n"
+    "0\nLINE\n5\n15\n10\n30\n20\n0\n11\n30\n21\n-30\n"
+    "0\nLINE\n5\n16\n10\n60\n20\n0\n11\n60\n21\n-30\n"
+    "0\nTEXT\n5\n20\n10\n2\n20\n-8\n40\n2.5\n1\nNo\n"
+    "0\nMTEXT\n5\n21\n10\n32\n20\n-2\n40\n2.5\n71\n1\n1\nQty\n"
+    "0\nTEXT\n5\n22\n10\n2\n20\n-18\n40\n2.5\n1\nA\xe2\x86\xb5"
+    "1\n"
+    "0\nMTEXT\n5\n23\n10\n32\n20\n-12\n40\n2.5\n71\n1\n1\n1\\P2\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+// A line break can be written only into a multi-line text, and only while picks take them:
+// the cells of multi-line texts, and empty cells of a column whose new texts are copied from
+// one. Elsewhere the grid's line-break mark is a character of the cell.
+TEST(LineBreakCells, OnlyCellsOfMultiLineTextsTakeLineBreaks) {
+    cadlink::dxf::DrawingSession session;
+    session.SetDocument(drawing::Document::fromBytes(kMixedTextTable, "mixed.dxf"), "mixed.dxf");
+    cadlink::dxf::RectanglePick everything;
+    session.SetPickProvider(&everything);
+    session.SetMTextCells(true);
+    cadlink::NoWindows desktop;
+    test::FakeHost host;
+    TncadVNXForm form{host};
+    form.AttachCad(session, desktop);
+    form.Button1Click();
+    ASSERT_EQ(form.StringGrid1.RowCount(), 4);
+    ASSERT_EQ(form.StringGrid1.ColCount(), 3);
+    EXPECT_EQ(form.StringGrid1.Cells(1, 2), u"A\u21B51");
+    EXPECT_EQ(form.StringGrid1.Cells(2, 2), u"1\n2");
+
+    const struct {
+        int col, row;
+        bool takes;
+    } cells[] = {
+        {1, 1, false}, {2, 1, true},  {1, 2, false},
+        {2, 2, true},  {1, 3, false}, {2, 3, true}, // empty: new texts copy row 2's
+        {0, 2, false}, {2, 0, false}, {3, 1, false},
+    };
+    for (const auto& c : cells) {
+        EXPECT_EQ(form.CellTakesLineBreaks(c.col, c.row), c.takes) << c.col << ", " << c.row;
+    }
+    session.SetMTextCells(false);
+    for (const auto& c : cells) {
+        EXPECT_FALSE(form.CellTakesLineBreaks(c.col, c.row)) << c.col << ", " << c.row;
+    }
+
+    // A new text copied from a multi-line text is one: its line break is written as such, and
+    // its cell goes on taking them.
+    session.SetMTextCells(true);
+    form.StringGrid1.SetCells(2, 3, u"3\n4");
+    form.Button2Click();
+    EXPECT_EQ(form.LastUpdate.added, 1);
+    EXPECT_NE(session.Document().toBytes().find("3\\P4"), std::string::npos);
+    EXPECT_TRUE(form.CellTakesLineBreaks(2, 3));
 }
 
 } // namespace

@@ -77,6 +77,29 @@ def screenshot(name):
     xsession.screenshot(os.path.join(SHOTS, name + ".png"))
 
 
+def viewable(window):
+    """Whether the window is shown (not minimised, not withdrawn)."""
+    info = subprocess.run(["xwininfo", "-id", window], env=ENV, capture_output=True, text=True,
+                          timeout=10).stdout
+    return "IsViewable" in info
+
+
+def in_front_of(window, other):
+    """Whether the window manager stacks window above other."""
+    listed = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=ENV,
+                            capture_output=True, text=True, timeout=10).stdout
+    order = [int(v, 16) for v in listed.partition("#")[2].split(",") if v.strip()]
+    return (int(window) in order and int(other) in order
+            and order.index(int(window)) > order.index(int(other)))
+
+
+def covered(rect, screen):
+    """The area of rect (left, top, width, height) that lies on screen (width, height)."""
+    left, top, width, height = rect
+    return (max(0, min(left + width, screen[0]) - max(left, 0))
+            * max(0, min(top + height, screen[1]) - max(top, 0)))
+
+
 # --- the tool ------------------------------------------------------------------------------
 
 
@@ -396,6 +419,89 @@ def bad_files_and_the_save_prompt():
             tool.end()
 
 
+def arrangement():
+    """The two windows as a CAD user works, on a 1280 x 800 and a 1920 x 1080 screen: at the
+    first start the drawing window covers the screen and the main window stands in front of it,
+    wholly on screen; the pick minimises the main window, so that the whole drawing can be
+    reached, and brings it back in front; 表示 in the drawing window brings the main window
+    back, the main window's context menu the drawing window."""
+    shown_display, shown_config = ENV["DISPLAY"], ENV["XDG_CONFIG_HOME"]
+    settings = os.path.join(BIN_DIR, "verinox.ini")
+    kept = open(settings, "rb").read() if os.path.exists(settings) else None
+    try:
+        for size in ((1280, 800), (1920, 1080)):
+            xvfb, wm = xsession.start_display(size)
+            # A first start: no place of either window stored yet.
+            ENV["XDG_CONFIG_HOME"] = os.path.join(WORK, "config-%dx%d" % size)
+            if os.path.exists(settings):
+                os.remove(settings)
+            try:
+                arrangement_on(size)
+            finally:
+                wm.terminate()
+                xvfb.terminate()
+    finally:
+        ENV["DISPLAY"], ENV["XDG_CONFIG_HOME"] = shown_display, shown_config
+        if kept is not None:
+            with open(settings, "wb") as f:
+                f.write(kept)
+
+
+def arrangement_on(size):
+    name = "%dx%d" % size
+    tool = Tool("arrangement-%s.dxf" % name)
+    try:
+        main, drawing = tool.main, tool.drawing_window
+        time.sleep(1.0)
+        screen_area = size[0] * size[1]
+        shown = covered(outer_geometry(drawing), size)
+        check(shown >= 0.75 * screen_area,
+              "the drawing window covers %.0f %% of the screen" % (100.0 * shown / screen_area))
+        placed = outer_geometry(main)
+        check(covered(placed, size) == placed[2] * placed[3],
+              "the main window wholly on screen: %r" % (placed,))
+        check(abs(placed[0] - (size[0] - placed[2]) // 2) <= 1
+              and abs(placed[1] - (size[1] - placed[3]) // 2) <= 1,
+              "the main window centred on the screen: %r" % (placed,))
+        wait_for(lambda: in_front_of(main, drawing), "the main window in front after the start")
+        screenshot("e2e-arrangement-%s-start" % name)
+
+        # 取得: the main window makes way for the pick and comes back in front after it.
+        tool.click_main(*xsession.ACQUIRE_BUTTON)
+        wait_for(lambda: not viewable(main), "the main window minimised for the pick")
+        screenshot("e2e-arrangement-%s-pick" % name)
+        x("mousemove", "--window", drawing, 3, 24)
+        x("mousedown", 1)
+        x("mousemove", size[0] // 2, size[1] // 2)
+        x("mousemove", size[0] - 3, size[1] - 3)
+        x("mouseup", 1)
+        time.sleep(0.3)
+        key("Return")
+        wait_for(lambda: viewable(main) and in_front_of(main, drawing)
+                 and active_window() == main, "the main window back in front after the pick")
+        check(outer_geometry(main) == placed,
+              "the main window back in its place: %r, not %r" % (outer_geometry(main), placed))
+        screenshot("e2e-arrangement-%s-after-pick" % name)
+        check(tool.copy_cells(1, 1) == "品番", "the pick filled the grid")
+
+        # The drawing window in front; its 表示 menu brings the main window back.
+        tool.activate(drawing)
+        wait_for(lambda: in_front_of(drawing, main), "the drawing window in front")
+        key("alt+v", "m")
+        wait_for(lambda: in_front_of(main, drawing) and active_window() == main,
+                 "the main window brought back by 表示")
+        # The main window's context menu (on the progress bar) brings the drawing window back.
+        tool.click_main(300, 325, button=3)
+        time.sleep(0.5)
+        key("d")
+        wait_for(lambda: in_front_of(drawing, main) and active_window() == drawing,
+                 "the drawing window brought back by the main window's context menu")
+        tool.close_main()
+        check(tool.wait_exit() == 0, "exit status after the arrangement")
+    finally:
+        tool.end()
+
+
 def closing_while_building():
     """A large drawing is drawn while the window goes on: the drawing window shows how far the
     build has come (the GUI thread paints meanwhile), and closing the tool before the picture is
@@ -427,7 +533,7 @@ def main():
         chosen = [name for name in sys.argv[5:] if not name.startswith("-")]
         left_out = [name[1:] for name in sys.argv[5:] if name.startswith("-")]
         for scenario in (full_story, every_key_class, popups, bad_files_and_the_save_prompt,
-                         closing_while_building):
+                         arrangement, closing_while_building):
             if (chosen and scenario.__name__ not in chosen) or scenario.__name__ in left_out:
                 continue
             try:

@@ -27,11 +27,12 @@ def check(condition, what):
         raise Failure(what)
 
 
-def start_display():
-    """Xvfb at 1280 x 800 on a free display, and openbox on it; returns both processes."""
+def start_display(size=(1280, 800)):
+    """Xvfb of size (1280 x 800 unless told) on a free display, and openbox on it; returns both
+    processes."""
     read, write = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % size, "-nolisten", "tcp"],
         pass_fds=(write,), stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""

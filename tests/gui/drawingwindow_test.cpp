@@ -15,9 +15,13 @@
 #include "guitest.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -645,6 +649,66 @@ private slots:
         // Only the rows the crossing touched: the header and the first data row.
         QCOMPARE(tool.main->Form().StringGrid1.RowCount(), 3);
         QCOMPARE(tool.main->Form().StringGrid1.Cells(1, 1), u"品番");
+    }
+
+    // The tool's drawing window takes the screen at the first start, as a CAD's window does,
+    // and afterwards the place it had when the tool ended. Each window has a command that
+    // brings the other back in front: 表示 → メインウィンドウ and the main window's context
+    // menu.
+    void theToolsDrawingWindowTakesTheScreenAndEachWindowBringsTheOtherBack() {
+        QSettings(QStringLiteral("Verinox"), QStringLiteral("verinox"))
+            .remove(QStringLiteral("drawingWindow/geometry"));
+        const QString ini = m_dir.filePath(QStringLiteral("t.ini"));
+        const QRect kept(120, 140, 500, 400);
+        {
+            gui::ToolWindows tool = gui::CreateToolWindows(ini);
+            gui::DrawingWindow& drawing = gui::CreateDrawingWindow(tool);
+            tool.main->show();
+            gui::PlaceDrawingWindow(tool);
+            drawing.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&drawing));
+            QVERIFY(drawing.isMaximized());
+            const QRect screen = tool.main->screen()->availableGeometry();
+            const QRect normal = drawing.normalGeometry();
+            QVERIFY2(screen.contains(normal) && normal.width() * normal.height() >=
+                                                    screen.width() * screen.height() * 3 / 4,
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(normal.x())
+                                    .arg(normal.y())
+                                    .arg(normal.width())
+                                    .arg(normal.height())));
+
+            QAction* showMain = nullptr;
+            for (QAction* action : drawing.menuBar()->actions()) {
+                for (QAction* item :
+                     action->menu() ? action->menu()->actions() : QList<QAction*>()) {
+                    if (item->text() == QStringLiteral("メインウィンドウ(&M)")) {
+                        showMain = item;
+                    }
+                }
+            }
+            QVERIFY(showMain != nullptr && showMain->isVisible());
+            tool.main->showMinimized();
+            showMain->trigger();
+            QVERIFY(!tool.main->isMinimized());
+
+            auto* showDrawing = tool.main->findChild<QAction*>(QStringLiteral("ShowDrawingWindow"));
+            QVERIFY(showDrawing != nullptr);
+            QVERIFY(tool.main->actions().contains(showDrawing));
+            QCOMPARE(tool.main->contextMenuPolicy(), Qt::ActionsContextMenu);
+            drawing.showMinimized();
+            showDrawing->trigger();
+            QVERIFY(!drawing.isMinimized());
+            QVERIFY(drawing.isMaximized()); // back as it was
+
+            drawing.showNormal();
+            drawing.setGeometry(kept);
+        }
+        gui::ToolWindows tool = gui::CreateToolWindows(ini);
+        gui::DrawingWindow& drawing = gui::CreateDrawingWindow(tool);
+        gui::PlaceDrawingWindow(tool);
+        QVERIFY(!drawing.isMaximized());
+        QCOMPARE(drawing.geometry(), kept);
     }
 
     // The example drawing as the user sees it, with a crossing pick under way.

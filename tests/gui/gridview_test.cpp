@@ -2,8 +2,11 @@
 // clipboard, the candidate popup and the replace dialog.
 
 #include "app/copygrid.h"
+#include "cadlink/caderror.h"
+#include "cadlink/nowindows.h"
 #include "gui/grideditor.h"
 #include "gui/gridview.h"
+#include "gui/startup.h"
 #include "gui/tinputlistform.h"
 #include "gui/tntexttikanform.h"
 #include "guitest.h"
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -65,6 +69,28 @@ void dragCells(MainWindow& w, grid::CellPos from, grid::CellPos to) {
 void ctrlKey(char letter) {
     const int key = Qt::Key_A + (letter - 'A');
     guitest::TypeKeyToFocus(key, Qt::ControlModifier, QString(QChar(letter - 'A' + 1)));
+}
+
+// A CAD whose picks offer multi-line texts; none is running.
+class MultiLineCad : public cadlink::CadServer {
+public:
+    bool IsCadRunning() override { return false; }
+    std::shared_ptr<cadlink::CadApp> GetActiveApp() override {
+        throw cadlink::CadError("no CAD is running");
+    }
+    bool TextsHoldLineBreaks() override { return true; }
+};
+
+// Binds cell (col, row) to a drawing text of the model holding the cell's text, a multi-line
+// text or not.
+void bindText(MainWindow& w, int col, int row, std::int64_t id, bool multiLine) {
+    app::TncadVNXForm& form = w.Form();
+    table::TVnxText text;
+    text.sText = form.StringGrid1.Cells(col, row);
+    text.objID = id;
+    text.multiLine = multiLine;
+    form.Model.TextAry.push_back(text);
+    form.StringGrid1.SetObjects(col, row, id);
 }
 
 void commitJapanese(const QString& text) {
@@ -290,7 +316,7 @@ private slots:
         MainWindow w(iniPath());
         guitest::MessageBoxes boxes;
         boxes.Attach(w);
-        w.ClipboardWriteHook = [](QClipboard&, const QString&) {};
+        w.ClipboardWriteHook = [](QClipboard&, QMimeData* data) { delete data; };
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         fill(w, {{u"a", u"b"}});
@@ -342,13 +368,20 @@ private slots:
         QCOMPARE(cellText(w, 1, 5), QString());
     }
 
-    // A cell with line breaks (a multi-line text of the drawing) shows, and edits, each break
-    // as a mark on its one line; the edited cell keeps its breaks.
-    void lineBreaksShowAsAMarkInTheEditor() {
+    // Where a line break can be written (a multi-line text of the drawing, picks taking them)
+    // the editor shows each break as a mark on its one line and turns a mark typed or
+    // committed back into a break; in a single-line text the mark is a character and stays.
+    void lineBreaksShowAsAMarkWhereTheyCanBeWritten() {
+        MultiLineCad cad;
+        cadlink::NoWindows noWindows;
         MainWindow w(iniPath());
+        w.Form().AttachCad(cad, noWindows);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        fill(w, {{u"a\nb", u"x"}});
+        fill(w, {{u"a\nb", u"x\u21B5y"}});
+        bindText(w, 1, 1, 0x2A, true);
+        bindText(w, 2, 1, 0x2B, false);
+
         clickCell(w, 1, 1);
         clickCell(w, 1, 1);
         QVERIFY(w.Form().StringGrid1.EditorMode());
@@ -356,9 +389,35 @@ private slots:
         QTest::keyClick(&w.StringGrid1().Editor(), Qt::Key_End);
         QTest::keyClick(&w.StringGrid1().Editor(), Qt::Key_C);
         QCOMPARE(cellText(w, 1, 1), QStringLiteral("a\nbc"));
-        // Typing the mark makes a break.
         commitJapanese(QStringLiteral("\u21B5d"));
         QCOMPARE(cellText(w, 1, 1), QStringLiteral("a\nbc\nd"));
+
+        clickCell(w, 2, 1);
+        clickCell(w, 2, 1);
+        QVERIFY(w.Form().StringGrid1.EditorMode());
+        QCOMPARE(w.StringGrid1().Editor().text(), QStringLiteral("x\u21B5y"));
+        QTest::keyClick(&w.StringGrid1().Editor(), Qt::Key_End);
+        QTest::keyClick(&w.StringGrid1().Editor(), Qt::Key_C);
+        commitJapanese(QStringLiteral("\u21B5"));
+        QCOMPARE(cellText(w, 2, 1), QStringLiteral("x\u21B5yc\u21B5"));
+    }
+
+    // The tool as it starts (on Windows the running CAD through COM, which offers single-line
+    // texts only; elsewhere the drawing session before picks take multi-line texts) writes no
+    // line break: a mark typed is a character, in whatever cell.
+    void theToolAsStartedKeepsTheMark() {
+        gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        MainWindow& w = *tool.main;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fill(w, {{u"a"}});
+        bindText(w, 1, 1, 0x2A, true);
+        clickCell(w, 1, 1);
+        clickCell(w, 1, 1);
+        QVERIFY(w.Form().StringGrid1.EditorMode());
+        QTest::keyClick(&w.StringGrid1().Editor(), Qt::Key_End);
+        commitJapanese(QStringLiteral("\u21B5b"));
+        QCOMPARE(cellText(w, 1, 1), QStringLiteral("a\u21B5b"));
     }
 
     // Ctrl+Space lists the column's texts in the popup; Enter writes the one chosen straight

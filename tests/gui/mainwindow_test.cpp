@@ -7,6 +7,7 @@
 #include "guitest.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +200,18 @@ private slots:
         const QString installed = blocker + QStringLiteral("/bin/verinox.ini");
         QCOMPARE(gui::SettingsFile::DefaultPlaces(blocker + QStringLiteral("/bin/verinox"), user),
                  (Places{installed, QDir(user).filePath("verinox.ini")}));
+        // A folder whose attributes say it can be written, where no file can be made (as an
+        // executable's folder under Program Files to a user): the kernel's own folder.
+#ifdef _WIN32
+        const QString refusing = QStringLiteral("Z:/sys/kernel");
+#else
+        const QString refusing = QStringLiteral("/sys/kernel");
+#endif
+        if (QFileInfo(refusing).isDir()) {
+            QCOMPARE(gui::SettingsFile::DefaultPlaces(refusing + QStringLiteral("/verinox"), user),
+                     (Places{refusing + QStringLiteral("/verinox.ini"),
+                             QDir(user).filePath("verinox.ini")}));
+        }
 
         // The choice: written beside the executable where it can be; otherwise written in the
         // user's folder and read from there once that file exists, before that from beside the

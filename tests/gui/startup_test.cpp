@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -30,6 +31,16 @@ void clickButton(gui::MainWindow& w, const char* name) {
     QVERIFY(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
 }
+
+#ifdef _WIN32
+// Registers or unregisters the fake CAD automation server's ProgID ("Gcad.Application") on
+// this machine: the server is built beside the test.
+bool fakeCadCommand(const char* command) {
+    const QString server =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("fakecadserver.exe"));
+    return QProcess::execute(server, {QLatin1String(command)}) == 0;
+}
+#endif
 
 } // namespace
 
@@ -77,23 +88,54 @@ private slots:
 #endif
     }
 
-    // With no CAD to read from (no drawing open; on Windows no CAD running) "取得" leaves the
-    // start grid as it was and says what to do.
+    // With no CAD to read from "取得" leaves the start grid as it was. The drawing session
+    // (no drawing open) says what to do; with the running CAD not started (on Windows) the
+    // command ends quietly.
     void acquireWithoutCadChangesNothing() {
+#ifdef _WIN32
+        QVERIFY(fakeCadCommand("--register"));
+#endif
         gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
         guitest::MessageBoxes boxes;
         boxes.Attach(*tool.main);
         tool.main->show();
         clickButton(*tool.main, "Button1");
-        QCOMPARE(boxes.shown.size(), std::size_t{1});
 #ifdef _WIN32
-        QVERIFY(boxes.shown[0].text.contains(QStringLiteral("CAD が起動していません")));
+        QCOMPARE(boxes.shown.size(), std::size_t{0});
 #else
+        QCOMPARE(boxes.shown.size(), std::size_t{1});
         QVERIFY(boxes.shown[0].text.contains(QStringLiteral("図面が開かれていません")));
 #endif
         QCOMPARE(tool.main->Form().StringGrid1.RowCount(), 5);
         QCOMPARE(tool.main->Form().StringGrid1.ColCount(), 5);
         QVERIFY(!tool.main->findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled());
+    }
+
+    // A machine where the CAD is not registered at all: the lookup of its ProgID fails, and
+    // "取得" and "更新" each end with that error in the standard error box.
+    void unregisteredCadIsAnError() {
+#ifndef _WIN32
+        QSKIP("the running CAD is reached through COM on Windows only");
+#else
+        QVERIFY(fakeCadCommand("--unregister"));
+        gui::ToolWindows tool = gui::CreateToolWindows(iniPath());
+        gui::MainWindow& w = *tool.main;
+        guitest::MessageBoxes boxes;
+        boxes.Attach(w);
+        w.show();
+        clickButton(w, "Button1");
+        w.Form().Button2.Enabled = true;
+        w.StateChanged();
+        clickButton(w, "Button2");
+        QVERIFY(fakeCadCommand("--register")); // as the other tests expect to find it
+        QCOMPARE(boxes.shown.size(), std::size_t{2});
+        for (const auto& box : boxes.shown) {
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QVERIFY2(box.text.contains(QStringLiteral("CLSIDFromProgID")), qPrintable(box.text));
+        }
+        QCOMPARE(w.Form().StringGrid1.RowCount(), 5);
+        QVERIFY(w.Memo1().toPlainText().isEmpty());
+#endif
     }
 
     // The standard buttons of the save prompt and the file dialogs speak Japanese.

@@ -37,6 +37,9 @@ ENV.update({
     "LC_ALL": "C.UTF-8",
     "HOME": WORK,
 })
+# The display's scaling: 150 %. The tool is not DPI-aware, so its windows keep the sizes they
+# were designed with in pixels (the system would scale their picture on Windows).
+DPI = 144
 # Every wait is bounded: a fatal Qt error under Wine opens a message box and waits.
 WINE_SECONDS = 300
 FONTS = ["/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
@@ -73,6 +76,11 @@ def prepare_prefix():
     # One server for the run, ended at the end.
     subprocess.run(["wineserver", "-p10"], env=ENV, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
+    # The display scaled to 150 % (144 dots per inch), as many office machines are.
+    subprocess.run(["timeout", str(WINE_SECONDS), "wine", "reg", "add",
+                    "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                    "/d", str(DPI), "/f"], env=ENV, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
 
 
 def screenshot(window, name):
@@ -166,19 +174,32 @@ def read_settings(folder):
     return keys
 
 
+def client_size(window):
+    info = x("getwindowgeometry", "--shell", window)
+    values = dict(line.split("=") for line in info.splitlines())
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
 def scenario(desktop):
+    # At 150 % the main window keeps its designed client area of 635 x 349 pixels, and every
+    # click below lands on the control designed at that point.
+    size = client_size(desktop.main)
+    check(size == (635, 349), "the main window's client area at %d dpi: %r" % (DPI, size))
     # 取得: the fake CAD's pick returns every entity of its drawing.
     desktop.click(*xsession.ACQUIRE_BUTTON)
     wait_for(lambda: desktop.alive() and windows_named("^table\\.dxf$"),
              "the main window titled with the CAD's drawing", seconds=60)
     time.sleep(1.5)
+
+    # The caption changes before the pick; the harvest may still be under way (its status
+    # panel counts the members): the log is complete once it has the grid's line.
+    log = wait_for(lambda: (lambda text: text if "Yoko = " in text else None)(desktop.copy_log()),
+                   "the log of 取得 with its last line", seconds=60)
+    for line in ("Select = ", "Line = ", "Text = ", "Yoko = "):
+        check(line in log, "the log has no %r line: %r" % (line, log))
     desktop.activate(desktop.main)
     print("screenshot:", screenshot(desktop.main, "main-window"))
     screenshot("root", "desktop")
-
-    log = desktop.copy_log()
-    for line in ("Select = ", "Line = ", "Text = ", "Yoko = "):
-        check(line in log, "the log has no %r line: %r" % (line, log))
     cells = {(1, 1): "品番", (2, 2): "ボルト M8×20", (4, 6): "1"}
     for (col, row), expected in cells.items():
         got = desktop.copy_cell(col, row)
