@@ -532,7 +532,8 @@ DisplayList::DisplayList(const Document& document, const TextMetrics& metrics) {
 
 std::optional<DisplayList> DisplayList::build(const Document& document, const TextMetrics& metrics,
                                               const BuildControl& control) {
-    const std::vector<EntityId> ids = document.modelSpaceEntities();
+    std::vector<EntityId> ids;
+    document.forEachEntityIn(control.space, [&](EntityId id) { ids.push_back(id); });
     const BlockTable blocks(document);
     const LayerTable layers(document);
 
