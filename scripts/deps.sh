@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+
 # Debian packages the project needs, and a function that installs the missing ones.
 # Sourced by scripts/test and scripts/run.
 
