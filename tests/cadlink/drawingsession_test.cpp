@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The DXF drawing session as the running CAD, on the example drawing.
 
 #include "cadlink/dxf/drawingsession.h"

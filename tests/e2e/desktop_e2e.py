@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """The desktop tool as a person uses it: the real verinox binary on a real X server (Xvfb with
 the openbox window manager), driven by real input events through XTEST (xdotool), a modifier
 pressed as a key of its own before the letter. Results are checked as a person finds them: the

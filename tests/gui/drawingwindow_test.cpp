@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The drawing window: the on-screen pick by simulated mouse and keys, the cancel command of
 // the window link, opening and saving files, and a screenshot of the example drawing.
 
