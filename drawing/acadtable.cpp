@@ -545,11 +545,11 @@ AcadTableRewrite AcadTable::rewrite(const std::vector<AcadCellEdit>& edits) cons
         const std::size_t i = indexOf(index);
         const AcadTableCell& cell = m_cells[i];
         const AcadCellEdit& edit = *last.at(index);
+        if (edit.plain == cell.plain) {
+            continue; // nothing to change, also in a cell that could not be changed
+        }
         if (cell.refusal != AcadCellRefusal::None) {
             result.refused.push_back({index, cell.refusal});
-            continue;
-        }
-        if (edit.plain == cell.plain) {
             continue;
         }
         const MTextRewrite text = mtextRewrite(cell.raw, edit.plain);

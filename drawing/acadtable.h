@@ -206,7 +206,7 @@ public:
     // Rewrites the cells edits name with new plain texts, escaped as the cell's formatted text
     // (see mtextRewrite: leading font and height codes are kept), in the entity and in the
     // content object; only the value pairs of those cells change. An edit giving a cell the
-    // text it shows already changes nothing. Cells that cannot be rewritten (see
+    // text it shows already changes nothing and is not refused. Cells that cannot be rewritten (see
     // AcadCellRefusal) are refused and the other edits made; where one cell is named twice the
     // later edit counts. Throws std::out_of_range for a cell outside the table.
     AcadTableRewrite rewrite(const std::vector<AcadCellEdit>& edits) const;

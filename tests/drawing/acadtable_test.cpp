@@ -338,7 +338,7 @@ TEST(AcadTable, SaveWithoutEditsIsByteIdentical) {
     // No edits, and edits that give cells the texts they show, change nothing.
     for (const std::vector<AcadCellEdit>& edits :
          {std::vector<AcadCellEdit>{},
-          std::vector<AcadCellEdit>{{{1, 0}, u"1"}, {{0, 0}, u"Title"}, {{2, 2}, u"6"}}}) {
+          std::vector<AcadCellEdit>{{{1, 0}, u"1"}, {{0, 0}, u"Title"}, {{0, 2}, u""}}}) {
         const AcadTableRewrite rewrite = table.rewrite(edits);
         EXPECT_EQ(rewrite.entityBytes, table.entity().bytes());
         EXPECT_EQ(rewrite.contentBytes, table.contentObject()->bytes());
