@@ -1,5 +1,6 @@
 #include "drawing/acadtable.h"
 
+#include "drawing/dxferror.h"
 #include "drawing/mtextview.h"
 #include "drawing/objectindex.h"
 #include "drawing/textcodec.h"
@@ -41,6 +42,8 @@ std::string_view describe(AcadCellRefusal refusal) {
         return "holds several contents";
     case AcadCellRefusal::TooLong:
         return "new text too long";
+    case AcadCellRefusal::UnreadableContent:
+        return "the table content cannot be read";
     case AcadCellRefusal::Mismatch:
         return "entity and table content disagree on rows and columns";
     }
@@ -238,13 +241,25 @@ AcadTable AcadTable::read(const EntityView& entity, const ObjectIndex* objects) 
     table.m_flowsUp = objects != nullptr && styleFlowsUp(layout.tableStyle, *objects);
 
     std::optional<TableContentView::Layout> content;
+    // Why the content object is not read, when it is not.
+    std::optional<std::string> unreadable;
     if (objects != nullptr) {
         table.m_content = findContent(layout.pointers, *objects);
         if (table.m_content) {
-            content = TableContentView(*table.m_content).read();
+            // The entity alone still tells the table; edits, which would leave the two copies
+            // apart, are refused.
+            try {
+                content = TableContentView(*table.m_content).read();
+            } catch (const DxfError& error) {
+                unreadable = error.what();
+            }
         }
     }
     const std::size_t contentLine = table.m_content ? table.m_content->firstLine() : 0;
+    if (unreadable) {
+        table.m_disagreements.push_back({"the table content cannot be read: " + *unreadable,
+                                         std::nullopt, entity.firstLine(), contentLine});
+    }
     bool shapesAgree = true;
     if (content) {
         auto disagree = [&](std::string what) {
@@ -376,7 +391,9 @@ AcadTable AcadTable::read(const EntityView& entity, const ObjectIndex* objects) 
                                         [](const TableContentView::Content& part) {
                                             return part.type == TableContentView::kFieldContent;
                                         }));
-        if (!shapesAgree) {
+        if (unreadable) {
+            refusal = AcadCellRefusal::UnreadableContent;
+        } else if (!shapesAgree) {
             refusal = AcadCellRefusal::Mismatch;
         } else if (cell.mergedInto || source.merged) {
             refusal = AcadCellRefusal::CoveredByMerge;

@@ -57,6 +57,8 @@ enum class AcadCellRefusal {
     // The table's two copies (entity and table-content object) do not have the same rows and
     // columns, so a cell of one cannot be told in the other.
     Mismatch,
+    // The table-content object is malformed: the table reads from its entity alone.
+    UnreadableContent,
 };
 
 // A short English name of a refusal, for logs and test output ("covered by a merge", ...).
@@ -157,9 +159,10 @@ class AcadTable {
 public:
     // Reads the table of entity (an ACAD_TABLE), following its links into objects (the drawing's
     // OBJECTS section; nullptr when it has none) to its table-content object, table style and
-    // fields. Throws DxfError naming the file and line when either record is malformed (a
-    // number that does not read, cells that are not rows x columns) and std::logic_error when
-    // entity is no ACAD_TABLE.
+    // fields. Throws DxfError naming the file and line when the entity is malformed (a number
+    // that does not read, cells that are not rows x columns) and std::logic_error when entity is
+    // no ACAD_TABLE. A malformed table-content object is told among the disagreements (naming
+    // its line), and the table reads from the entity alone, every cell refused.
     static AcadTable read(const EntityView& entity, const ObjectIndex* objects);
 
     std::string_view blockName() const noexcept { return m_blockName; }

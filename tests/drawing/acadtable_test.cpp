@@ -597,6 +597,18 @@ TEST(AcadTable, MalformedTableNamesFileAndLine) {
                     ::testing::ThrowsMessage<DxfError>(::testing::HasSubstr(c.message)))
             << c.what;
     }
+
+    // A malformed table-content object leaves the entity to tell the table, and no cell to edit.
+    std::string file = oneRowTable({cellOf(text("a"))}, {{0, "", {{1, "", text("a")}}}});
+    const std::string close = "309\nTABLECELL_END\n";
+    file.replace(file.find(close), close.size(), "309\nTABLEROW_END\n");
+    const Loaded loaded(Document::fromBytes(file, "bad.dxf"));
+    const AcadTable table = loaded.table();
+    EXPECT_EQ(table.cell({0, 0}).plain, u"a");
+    EXPECT_EQ(table.cell({0, 0}).refusal, AcadCellRefusal::UnreadableContent);
+    ASSERT_EQ(table.disagreements().size(), 1u);
+    EXPECT_THAT(table.disagreements()[0].what,
+                ::testing::HasSubstr("TABLECONTENT: TABLEROW_END closes no open TABLEROW_BEGIN"));
 }
 
 } // namespace
