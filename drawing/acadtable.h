@@ -149,6 +149,10 @@ struct AcadTableRewrite {
     std::vector<Refused> refused;
 };
 
+inline std::ostream& operator<<(std::ostream& out, const AcadTableRewrite::Refused& refused) {
+    return out << refused.cell << ' ' << refused.reason;
+}
+
 // A table object read from its own data, as a person sees it, and rewritten in every place the
 // file keeps that data: the ACAD_TABLE entity and, in files of newer CADs, the table-content
 // object its extension dictionary links to. The picture block ("*T...") the CAD draws from
