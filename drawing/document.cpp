@@ -102,8 +102,12 @@ std::optional<std::string_view> Document::headerValue(std::string_view variable)
 }
 
 std::optional<Document::SectionText> Document::section(std::string_view name) const {
-    for (const SectionRange& range : m_sections) {
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        const SectionRange& range = m_sections[i];
         if (range.name == name) {
+            if (const auto edited = m_sectionEdits.find(i); edited != m_sectionEdits.end()) {
+                return SectionText{edited->second, range.line};
+            }
             return SectionText{m_bytes.substr(range.begin, range.end - range.begin), range.line};
         }
     }

@@ -63,10 +63,11 @@ public:
     // $ACADVER ("AC1009" .. "AC1032"), empty when the header has none.
     std::string_view acadVersion() const noexcept { return m_acadVersion; }
     const TextCodec& codec() const noexcept { return m_codec; }
-    // The bytes of the first section with this name ("TABLES", "BLOCKS") as read, from its
+    // The bytes of the first section with this name ("TABLES", "OBJECTS") as read, from its
     // "0 SECTION" pair through its "0 ENDSEC" pair, and the line they start on; nothing when
-    // the drawing has no such section. Edits touch only ENTITIES and the handle seed, so
-    // other sections are always as read.
+    // the drawing has no such section. A section a record was replaced in (replaceInSection)
+    // reads with the change; the entities of ENTITIES and of block definitions change through
+    // the edits below, which a section's bytes do not show.
     struct SectionText {
         std::string_view bytes;
         std::size_t firstLine = 0;
@@ -199,6 +200,15 @@ public:
     // std::logic_error for an entity that is no text.
     EntityId insertPlacedText(EntityId after, const EntityView& text,
                               const display::Transform& toSpace);
+    // Puts bytes in place of an entity's own (its record and its VERTEX/ATTRIB/SEQEND
+    // records): a rewrite of the entity made elsewhere (a table object's). The bytes must be
+    // one entity of the same type.
+    void replaceEntityBytes(EntityId id, std::string bytes);
+    // Puts newBytes in place of oldBytes, which must be a range of the text section(name)
+    // gives now (a record of OBJECTS, say); the section then reads with the change, and a save
+    // writes it. Not for HEADER, ENTITIES or BLOCKS, whose records change through the other
+    // edits. Throws std::invalid_argument for such a section or a range outside the text.
+    void replaceInSection(std::string_view name, std::string_view oldBytes, std::string newBytes);
     // True when an edit was made since reading.
     bool isModified() const noexcept { return m_modified; }
     // A number that every edit changes: equal revisions at two moments mean no edit in
@@ -343,6 +353,8 @@ private:
         std::string text;
     };
     std::vector<Patch> m_patches;
+    // Sections a record was replaced in: their whole text now, by index into m_sections.
+    std::unordered_map<std::size_t, std::string> m_sectionEdits;
     bool m_entitiesRepaired = false;
     // Bytes of edited entities and copies; a deque keeps them in place as it grows.
     std::deque<std::string> m_replacements;

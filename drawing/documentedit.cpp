@@ -178,6 +178,64 @@ void Document::storeBytes(EntityId id, std::string bytes) {
     ++m_revision;
 }
 
+void Document::replaceEntityBytes(EntityId id, std::string bytes) {
+    (void)live(id);
+    replaceBytes(id, std::move(bytes));
+}
+
+void Document::replaceInSection(std::string_view name, std::string_view oldBytes,
+                                std::string newBytes) {
+    if (name == "HEADER" || name == "ENTITIES" || name == "BLOCKS") {
+        throw std::invalid_argument("replaceInSection: the records of " + std::string(name) +
+                                    " change through the other edits");
+    }
+    std::size_t index = m_sections.size();
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        if (m_sections[i].name == name) {
+            index = i;
+            break;
+        }
+    }
+    if (index == m_sections.size()) {
+        throw std::invalid_argument("replaceInSection: no section " + std::string(name));
+    }
+    const SectionRange& range = m_sections[index];
+    // Where oldBytes stand in the section's text as it reads now.
+    const std::string_view current = section(name)->bytes;
+    const auto at = reinterpret_cast<std::uintptr_t>(oldBytes.data());
+    const auto first = reinterpret_cast<std::uintptr_t>(current.data());
+    if (at < first || at + oldBytes.size() > first + current.size()) {
+        throw std::invalid_argument("replaceInSection: the bytes do not lie in section " +
+                                    std::string(name));
+    }
+    std::size_t offset = static_cast<std::size_t>(at - first);
+    if (m_sectionEdits.find(index) == m_sectionEdits.end()) {
+        // The section's text with the handles a repair renumbered there (which may move what
+        // follows them).
+        std::string text;
+        std::size_t cursor = range.begin;
+        const std::size_t original = offset;
+        for (const Patch& patch : m_patches) {
+            if (patch.begin >= range.begin && patch.end <= range.end) {
+                text.append(m_bytes.substr(cursor, patch.begin - cursor));
+                text.append(patch.text);
+                cursor = patch.end;
+                if (patch.end <= range.begin + original) {
+                    offset = offset + patch.text.size() - (patch.end - patch.begin);
+                }
+            }
+        }
+        text.append(m_bytes.substr(cursor, range.end - cursor));
+        m_sectionEdits.emplace(index, std::move(text));
+    }
+    std::string& text = m_sectionEdits.at(index);
+    editing();
+    text.replace(offset, oldBytes.size(), newBytes);
+    m_modified = true;
+    ++m_revision;
+    edited();
+}
+
 void Document::setTextValue(EntityId id, std::u16string_view value) {
     const EntityView view = entity(id);
     if (view.typeName() != "TEXT") {

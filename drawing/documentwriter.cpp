@@ -32,17 +32,29 @@ std::vector<std::string_view> Document::pieces() const {
         std::string_view text;
     };
     std::vector<ValueCut> values;
-    values.reserve(m_patches.size() + 1);
+    values.reserve(m_patches.size() + m_sectionEdits.size() + 1);
+    // A section a record was replaced in goes whole (its text holds the repairs made in it).
+    for (const auto& [index, text] : m_sectionEdits) {
+        values.push_back({m_sections[index].begin, m_sections[index].end, text});
+    }
+    auto inEditedSection = [&](const Patch& patch) {
+        return std::any_of(m_sectionEdits.begin(), m_sectionEdits.end(), [&](const auto& edit) {
+            return patch.begin >= m_sections[edit.first].begin &&
+                   patch.end <= m_sections[edit.first].end;
+        });
+    };
     for (const Patch& patch : m_patches) {
-        values.push_back({patch.begin, patch.end, patch.text});
+        if (!inEditedSection(patch)) {
+            values.push_back({patch.begin, patch.end, patch.text});
+        }
     }
     if (m_handleSeedMoved) {
         const std::string_view trimmed = trimBlanks(m_handleSeedValue);
         const auto begin = static_cast<std::size_t>(trimmed.data() - m_bytes.data());
         values.push_back({begin, begin + trimmed.size(), m_handleSeedText});
-        std::sort(values.begin(), values.end(),
-                  [](const ValueCut& a, const ValueCut& b) { return a.begin < b.begin; });
     }
+    std::sort(values.begin(), values.end(),
+              [](const ValueCut& a, const ValueCut& b) { return a.begin < b.begin; });
     std::size_t nextValue = 0;
     auto valuesBefore = [&](std::size_t at) {
         for (; nextValue < values.size() && values[nextValue].begin < at; ++nextValue) {

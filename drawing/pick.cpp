@@ -150,9 +150,9 @@ std::vector<EntityId> pick(const Document& document, const TypeFilter& filter, P
         if (!lastMatched) {
             return;
         }
-        if (mode == PickMode::All ||
-            (type == "INSERT" ? referenceSelected(document, id, mode, rect)
-                              : selected(entity, mode, rect, Transform()))) {
+        if (mode == PickMode::All || (type == "INSERT" || type == "ACAD_TABLE"
+                                          ? referenceSelected(document, id, mode, rect)
+                                          : selected(entity, mode, rect, Transform()))) {
             picked.push_back(id);
         }
     });

@@ -17,11 +17,11 @@ std::string_view InsertView::blockName() const {
 }
 
 int InsertView::columnCount() const {
-    return static_cast<int>(std::max<std::int64_t>(1, integerOr(70, 1)));
+    return m_table ? 1 : static_cast<int>(std::max<std::int64_t>(1, integerOr(70, 1)));
 }
 
 int InsertView::rowCount() const {
-    return static_cast<int>(std::max<std::int64_t>(1, integerOr(71, 1)));
+    return m_table ? 1 : static_cast<int>(std::max<std::int64_t>(1, integerOr(71, 1)));
 }
 
 std::vector<Polyline2dView::Vertex> Polyline2dView::vertices() const {

@@ -202,7 +202,7 @@ void UpdateWalk::newText(int col, int row, const std::u16string& value) {
         m_grid.SetObjects(col, row, newId);
         m_finder.Bound(col, row);
         ++result.added;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         if (appended) {
             const auto last = static_cast<std::int32_t>(m_model.TextAry.size() - 1);
             m_index.RemovedLast(last, m_model.TextAry.back().objID);
@@ -216,7 +216,8 @@ void UpdateWalk::newText(int col, int row, const std::u16string& value) {
             }
         }
         ++result.failed;
-        m_log(cellLine(row, col, kNoReference));
+        const auto* refusal = dynamic_cast<const cadlink::CadRefusal*>(&error);
+        m_log(cellLine(row, col, refusal != nullptr ? refusal->reason() : kNoReference));
     }
 }
 

@@ -4,12 +4,14 @@
 
 #include "cadlink/dxf/memberdecoder.h"
 #include "cadlink/utf8.h"
+#include "drawing/acadtable.h"
 #include "drawing/blockwalk.h"
 #include "drawing/dxferror.h"
 #include "drawing/insertview.h"
 #include "drawing/layertable.h"
 #include "drawing/lineview.h"
 #include "drawing/mtextview.h"
+#include "drawing/objectindex.h"
 #include "drawing/polylineview.h"
 #include "drawing/textplacement.h"
 #include "drawing/textview.h"
@@ -76,12 +78,25 @@ struct PickSetData {
     bool deleted = false;
 };
 
-// An entity a block reference shows, as a pick offered it.
+// An entity a block reference shows, or a cell or rule of a table object, as a pick offered
+// it.
 struct Placed {
+    enum class Kind : std::uint8_t {
+        Entity,    // an entity of a block definition, or an attribute
+        TableCell, // a text cell of a table object (entity: the ACAD_TABLE)
+        TableRule, // a row's or column's boundary of a table object
+    };
+    Kind kind = Kind::Entity;
     drawing::EntityId entity = 0;    // the block definition's entity, or the INSERT of an attribute
     int attribute = -1;              // the attribute's place among the INSERT's, or -1
     display::Transform toSpace;      // from its coordinates to the space's
     drawing::EntityId outermost = 0; // the reference picked, in the space
+    // A table's cell (row, column) with the point it counts at (start) and the text it shows;
+    // a rule's two ends. In the space's coordinates.
+    drawing::AcadCellIndex cell;
+    Point3 start;
+    Point3 end;
+    std::u16string text;
 };
 
 // Automation ids of placed entities: far below those of entities without a handle.
@@ -672,8 +687,190 @@ private:
     std::u16string raw() const { return drawing::MTextView(view()).rawValue(); }
 };
 
+// The table object of a drawing read as it now stands.
+drawing::AcadTable readTable(const drawing::Document& d, drawing::EntityId id,
+                             std::optional<drawing::ObjectIndex>& objects) {
+    const std::optional<drawing::Document::SectionText> section = d.section("OBJECTS");
+    if (section) {
+        objects.emplace(section->bytes, section->firstLine, d.name(), d.codec());
+    }
+    return drawing::AcadTable::read(d.entity(id), objects ? &*objects : nullptr);
+}
+
+std::u16string refusalText(drawing::AcadCellRefusal refusal) {
+    using R = drawing::AcadCellRefusal;
+    switch (refusal) {
+    case R::CoveredByMerge:
+        return u"結合されたセルの一部";
+    case R::Block:
+        return u"ブロックのセル";
+    case R::Field:
+        return u"フィールドのセル";
+    case R::Formula:
+        return u"計算式のセル";
+    case R::DataLink:
+        return u"外部データにリンクしたセル";
+    case R::Locked:
+        return u"ロックされたセル";
+    case R::NotText:
+        return u"数値や日付のセル";
+    case R::NoValue:
+        return u"空のセル";
+    case R::MultipleContents:
+        return u"内容が複数あるセル";
+    case R::TooLong:
+        return u"長すぎる文字";
+    case R::Mismatch:
+        return u"食い違ったデータ";
+    case R::UnreadableContent:
+        return u"読めないデータ";
+    case R::None:
+        break;
+    }
+    return u"変更できないセル";
+}
+
+CadRefusal tableRefusal(drawing::AcadCellRefusal refusal) {
+    return CadRefusal("table object: " + std::string(drawing::describe(refusal)),
+                      u"表オブジェクトの" + refusalText(refusal) + u"のため変更しません.");
+}
+
+// A rule (a row's or column's boundary) of a table object, offered as a line.
+class DxfTableRule : public CadLine {
+public:
+    DxfTableRule(StatePtr state, std::int32_t placed)
+        : m_state(std::move(state)), m_generation(m_state->generation), m_placed(placed) {}
+    std::u16string ClassName() override { return u"AcDbLine"; }
+    Point3 StartPoint() override { return at(placed().start); }
+    Point3 EndPoint() override { return at(placed().end); }
+
+private:
+    const Placed& placed() const {
+        m_state->doc(m_generation);
+        return m_state->placed[static_cast<std::size_t>(m_placed)];
+    }
+    Point3 at(const Point3& p) const {
+        const display::Point q = m_state->frame.map({p.x, p.y});
+        return {q.x, q.y, p.z};
+    }
+    StatePtr m_state;
+    std::uint64_t m_generation;
+    std::int32_t m_placed;
+};
+
+// A text cell of a table object, offered as a text standing at its cell's middle. A new value
+// is written into the table's own data (the entity and its table-content object) and into the
+// text of its picture block that shows the cell; a cell that cannot be written is refused with
+// the reason. Emptying a cell writes an empty text; a table object holds no cell to copy into
+// another.
+class DxfTableCell : public CadText {
+public:
+    DxfTableCell(StatePtr state, std::int32_t placed)
+        : m_state(std::move(state)), m_generation(m_state->generation), m_placed(placed) {}
+
+    std::u16string ClassName() override { return u"AcDbText"; }
+    void Erase() override { write(u""); }
+    std::int64_t ObjectId() override {
+        placed();
+        return kPlacedIds - m_placed;
+    }
+    std::shared_ptr<CadEntity> Duplicate() override {
+        placed();
+        throw CadRefusal("a table object's cell cannot be copied",
+                         u"表オブジェクトの空いたセルには書き込めません.");
+    }
+    void Commit() override {
+        if (m_value) {
+            write(*m_value);
+            m_value.reset();
+        }
+    }
+    std::u16string TextValue() override { return m_value ? *m_value : placed().text; }
+    void SetTextValue(const std::u16string& value) override {
+        placed();
+        m_value = value;
+    }
+    std::int32_t AlignCode() override { return 10; } // middle centre: placed by its point
+    Point3 InsertPoint() override {
+        const Point3 p = placed().start;
+        const display::Point q = m_state->frame.map({p.x, p.y});
+        return {q.x, q.y, p.z};
+    }
+    void SetInsertPoint(const Point3&) override {}
+    Point3 AlignPoint() override { return InsertPoint(); }
+    void SetAlignPoint(const Point3&) override {}
+
+private:
+    const Placed& placed() const {
+        m_state->doc(m_generation);
+        return m_state->placed[static_cast<std::size_t>(m_placed)];
+    }
+
+    void write(const std::u16string& value) {
+        drawing::Document& d = m_state->doc(m_generation);
+        Placed& cell = m_state->placed[static_cast<std::size_t>(m_placed)];
+        cadCall("Commit", [&] {
+            std::optional<drawing::ObjectIndex> objects;
+            const drawing::AcadTable table = readTable(d, cell.entity, objects);
+            const drawing::AcadTableRewrite rewrite = table.rewrite({{cell.cell, value}});
+            if (!rewrite.refused.empty()) {
+                throw tableRefusal(rewrite.refused.front().reason);
+            }
+            if (rewrite.changed.empty()) {
+                return;
+            }
+            // The picture block's texts that show the cell, found before anything changes.
+            std::vector<drawing::EntityId> shown;
+            if (const drawing::Document::Block* block = d.findBlock(table.blockName())) {
+                std::vector<drawing::EntityView> views;
+                std::vector<drawing::EntityId> ids;
+                const auto index = static_cast<std::size_t>(block - d.blocks().data());
+                d.forEachEntityIn({drawing::Document::Space::Kind::Block, index},
+                                  [&](drawing::EntityId id) {
+                                      views.push_back(d.entity(id));
+                                      ids.push_back(id);
+                                  });
+                for (const drawing::AcadPictureText& text :
+                     table.pictureTexts(views, block->base)) {
+                    if (text.cell == cell.cell) {
+                        shown.push_back(ids[text.entity]);
+                    }
+                }
+            }
+            if (!rewrite.contentBytes.empty() && table.contentObject()) {
+                d.replaceInSection("OBJECTS", table.contentObject()->bytes(), rewrite.contentBytes);
+            }
+            d.replaceEntityBytes(cell.entity, rewrite.entityBytes);
+            for (const drawing::EntityId id : shown) {
+                const drawing::EntityView view = d.entity(id);
+                if (view.typeName() == "MTEXT") {
+                    d.setMTextValue(
+                        id, drawing::mtextRewrite(drawing::MTextView(view).rawValue(), value).raw);
+                } else if (view.typeName() == "TEXT") {
+                    d.setTextValue(id, value);
+                }
+            }
+        });
+        cell.text = value;
+    }
+
+    StatePtr m_state;
+    std::uint64_t m_generation;
+    std::int32_t m_placed;
+    std::optional<std::u16string> m_value;
+};
+
 std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId id,
                                       const DecodedMember* decoded, std::int32_t placed) {
+    if (placed >= 0) {
+        const Placed::Kind kind = state->placed[static_cast<std::size_t>(placed)].kind;
+        if (kind == Placed::Kind::TableCell) {
+            return std::make_shared<DxfTableCell>(state, placed);
+        }
+        if (kind == Placed::Kind::TableRule) {
+            return std::make_shared<DxfTableRule>(state, placed);
+        }
+    }
     if (decoded != nullptr && decoded->kind == DecodedMember::Kind::Line) {
         return std::make_shared<DxfLine>(state, id, decoded->segment);
     }
@@ -840,6 +1037,9 @@ public:
         if (blocks && !contents.matches("INSERT")) {
             patterns += ",INSERT";
         }
+        if (blocks && !contents.matches("ACAD_TABLE")) {
+            patterns += ",ACAD_TABLE";
+        }
         const drawing::TypeFilter types(filter.codes.empty() ? std::string("*") : patterns);
         m_state->stopDecoder(m_data.get());
         const auto picked = cadCall("PickOnScreen", [&] {
@@ -857,10 +1057,15 @@ public:
                 continue;
             }
             member[id] = true;
-            const bool reference = blocks && cadCall("PickOnScreen", [&] {
-                                                 return d.entity(id).typeName();
-                                             }) == "INSERT";
-            if (!reference) {
+            const std::string type =
+                blocks
+                    ? cadCall("PickOnScreen", [&] { return std::string(d.entity(id).typeName()); })
+                    : std::string();
+            if (type == "ACAD_TABLE") {
+                cadCall("PickOnScreen", [&] { offerTable(d, id); });
+                continue;
+            }
+            if (type != "INSERT") {
                 m_data->members.push_back({id, -1});
                 continue;
             }
@@ -869,8 +1074,12 @@ public:
                     if (placed.attribute < 0 && !contents.matches(placed.view.typeName())) {
                         return;
                     }
-                    m_state->placed.push_back(
-                        {placed.entity, placed.attribute, placed.toSpace, id});
+                    Placed entity;
+                    entity.entity = placed.entity;
+                    entity.attribute = placed.attribute;
+                    entity.toSpace = placed.toSpace;
+                    entity.outermost = id;
+                    m_state->placed.push_back(std::move(entity));
                     m_data->members.push_back(
                         {placed.entity, static_cast<std::int32_t>(m_state->placed.size() - 1)});
                     m_data->hasPlaced = true;
@@ -879,6 +1088,68 @@ public:
         }
         m_state->frame = blocks ? tableFrame(d, *m_state, m_data->members) : display::Transform();
     }
+    // A table object as its own data holds it: a rule for each boundary of its rows and
+    // columns, then each cell that holds a text (a merge's at its first cell), at the cell's
+    // middle, row by row.
+    void offerTable(const drawing::Document& d, drawing::EntityId id) {
+        std::optional<drawing::ObjectIndex> objects;
+        const drawing::AcadTable table = readTable(d, id, objects);
+        const Point3 at = table.insertionPoint();
+        Point3 along = table.direction();
+        const double length = std::hypot(along.x, along.y);
+        along = length > 0 ? Point3{along.x / length, along.y / length, 0} : Point3{1, 0, 0};
+        // From the table's own coordinates (x along its direction, y up) to the space's.
+        const display::Transform toSpace{along.x, along.y, -along.y, along.x, at.x, at.y};
+        auto place = [&](double x, double y) {
+            const display::Point p = toSpace.map({x, y});
+            return Point3{p.x, p.y, at.z};
+        };
+        const double sign = table.flowsUp() ? 1.0 : -1.0;
+        std::vector<double> xs{0.0};
+        for (const double width : table.columnWidths()) {
+            xs.push_back(xs.back() + width);
+        }
+        std::vector<double> ys{0.0};
+        for (const double height : table.rowHeights()) {
+            ys.push_back(ys.back() + sign * height);
+        }
+        auto add = [&](Placed placed) {
+            placed.entity = id;
+            placed.outermost = id;
+            placed.toSpace = toSpace;
+            m_state->placed.push_back(std::move(placed));
+            m_data->members.push_back({id, static_cast<std::int32_t>(m_state->placed.size() - 1)});
+            m_data->hasPlaced = true;
+        };
+        for (const double y : ys) {
+            Placed rule;
+            rule.kind = Placed::Kind::TableRule;
+            rule.start = place(xs.front(), y);
+            rule.end = place(xs.back(), y);
+            add(std::move(rule));
+        }
+        for (const double x : xs) {
+            Placed rule;
+            rule.kind = Placed::Kind::TableRule;
+            rule.start = place(x, ys.front());
+            rule.end = place(x, ys.back());
+            add(std::move(rule));
+        }
+        for (const drawing::AcadTableCell& cell : table.cells()) {
+            if (cell.kind != drawing::AcadCellKind::Text || cell.mergedInto || cell.plain.empty()) {
+                continue;
+            }
+            const auto row = static_cast<std::size_t>(cell.index.row);
+            const auto column = static_cast<std::size_t>(cell.index.column);
+            Placed text;
+            text.kind = Placed::Kind::TableCell;
+            text.cell = cell.index;
+            text.start = place((xs[column] + xs[column + 1]) / 2, (ys[row] + ys[row + 1]) / 2);
+            text.text = cell.plain;
+            add(std::move(text));
+        }
+    }
+
     void DeletePickSet() override {
         live();
         m_state->stopDecoder(m_data.get());

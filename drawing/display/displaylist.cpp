@@ -4,6 +4,7 @@
 
 #include "drawing/aligncode.h"
 #include "drawing/blocktable.h"
+#include "drawing/blockwalk.h"
 #include "drawing/display/palette.h"
 #include "drawing/display/tessellation.h"
 #include "drawing/display/textcodes.h"
@@ -408,19 +409,9 @@ private:
             inner.byBlockColor = color;
             inner.layer0 = effectiveLayer(looks, ctx);
             inner.depth = ctx.depth + 1;
-            const Point3 scale = ref.scale();
-            const Point at = xy(ref.insertionPoint());
-            const Transform place = Transform::rotation(ref.rotation()) *
-                                    Transform::translation(at.x, at.y) * objectSystem(looks) *
-                                    ctx.toWorld;
-            const Transform fromBlock = Transform::translation(-block->base.x, -block->base.y) *
-                                        Transform::scaling(scale.x, scale.y);
             for (int r = 0; r < ref.rowCount(); ++r) {
                 for (int c = 0; c < ref.columnCount(); ++c) {
-                    inner.toWorld =
-                        fromBlock *
-                        Transform::translation(c * ref.columnSpacing(), r * ref.rowSpacing()) *
-                        place;
+                    inner.toWorld = referenceTransform(ref, block->base, c, r) * ctx.toWorld;
                     for (const EntityView& e : block->entities) {
                         add(e, inner);
                     }
@@ -489,7 +480,7 @@ private:
             text(e, groups, color, looks, ctx, false);
         } else if (type == "MTEXT") {
             mtext(MTextView(e), color, ctx);
-        } else if (type == "INSERT") {
+        } else if (type == "INSERT" || type == "ACAD_TABLE") {
             insert(InsertView(e), color, looks, ctx);
         } else if (type == "POINT") {
             stroke({groups.xy(10)}, false, color, ctx.toWorld);

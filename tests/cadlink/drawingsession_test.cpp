@@ -289,6 +289,52 @@ TEST_F(DrawingSessionTest, ATurnedTableIsOfferedUpright) {
     session.SetBlocks(false);
 }
 
+// With the block option a table object is read from its own data: its rules, then its text
+// cells (a merge's at its first cell). A cell's new text goes into the table's data and into the
+// picture block's text that shows it; a table object holds no cell to copy into an empty one.
+TEST_F(DrawingSessionTest, ATableObjectIsReadFromItsOwnDataAndWrittenWhereTheCadKeepsIt) {
+    const char* source = std::getenv("VERINOX_SOURCE_DIR");
+    session.Open(std::filesystem::path(source ? source : ".") / "tests" / "data" / "dxf-samples" /
+                 "acad_table_simple.dxf");
+    doc = session.GetActiveApp()->CurrentDrawing();
+    session.SetBlocks(true);
+    auto set = doc->PickSets()->AddPickSet(u"ssTemp");
+    set->PickOnScreen(kTableFilter);
+    ASSERT_EQ(set->MemberCount(), 8 + 7); // 4 + 4 rules, "Title" and 1 to 6
+    std::vector<std::u16string> texts;
+    std::shared_ptr<CadText> five;
+    for (std::int32_t i = 0; i < set->MemberCount(); ++i) {
+        const auto member = set->MemberAt(i);
+        if (member->ClassName() == u"AcDbText") {
+            const auto text = AsText(member);
+            texts.push_back(text->TextValue());
+            if (text->TextValue() == u"5") {
+                five = text;
+            }
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Title", u"1", u"2", u"3", u"4", u"5", u"6"}));
+    ASSERT_TRUE(five);
+    five->SetTextValue(u"55");
+    five->Commit();
+    EXPECT_THROW(five->Duplicate(), CadRefusal);
+    // The entity's cell, the table-content object's, and the picture's MTEXT: five more lines
+    // read 55.
+    auto count = [](const std::string& bytes) {
+        std::size_t n = 0;
+        for (std::size_t at = bytes.find("\n55\n"); at != std::string::npos;
+             at = bytes.find("\n55\n", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(session.Document().toBytes()),
+              count(drawing::Document::open(session.Path()).toBytes()) + 5);
+    set->ClearMembers();
+    set->PickOnScreen(kTableFilter);
+    EXPECT_EQ(AsText(set->MemberAt(8 + 5))->TextValue(), u"55");
+}
+
 TEST_F(DrawingSessionTest, PickWithoutAProviderFails) {
     session.SetPickProvider(nullptr);
     auto set = doc->PickSets()->AddPickSet(u"ssTemp");
