@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The grid editing handlers of the main window.
 
 #include "app/copygrid.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // Virtual-key codes of the keys the grid's key-release handler acts on (Windows' numbering,

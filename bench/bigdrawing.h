@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // A large drawing for benchmarks: a table of `rows` x `cols` cells (ruling LINEs and one TEXT

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+
 add_library(verinox_benchdrawing STATIC ${CMAKE_CURRENT_SOURCE_DIR}/bigdrawing.cpp)
 target_compile_definitions(verinox_benchdrawing PUBLIC VERINOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_include_directories(verinox_benchdrawing PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

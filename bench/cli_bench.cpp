@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // verinox-cli extract and apply on a large drawing: a 2,000 (or 4,000) x 12 table among
 // 300,000 other entities. Argument: table rows.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Opening and picking a large drawing: a 2,000 x 12 table among 300,000 other entities,
 // written the way AutoCAD 2018 writes DXF (CR LF, padded group codes, subclass markers).
 // The drawing is generated into a temporary file once per run.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The drawing window's view on a drawing of some 200,000 entities (a 2,000 x 12 table among
 // 176,000 other entities), on the offscreen platform:
 //  - building the display list and its index (once per drawing and regenerate), through the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The block commands of the grid after select-all on a large table (12 columns): copy, paste,
 // Delete, replace and Ctrl+Z through the form's key and menu handlers. Arguments: data rows.
 // Each must grow linearly with the cells; the Complexity lines check it.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Loads a drawing with ezdxf and queries its lines, texts and polylines: the outside reader's
 time for what verinox-cli extract does. Usage: ezdxf_load.py DRAWING.dxf"""
 import sys

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The desktop tool's grid view and event pump, on the offscreen platform:
 //  - filling the view with a table of N rows × 12 columns and painting one screenful;
 //  - repainting one screenful of a filled table (must not grow with N: only visible cells);

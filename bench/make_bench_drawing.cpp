@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Writes the large benchmark drawing to a file, for measuring other readers on it:
 //   make_bench_drawing OUT.dxf [ROWS] [OTHERS]
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The rebuild of a large table: boundaries from the lines, the grid filled with every text,
 // the snapshot taken. Arguments: data rows (12 columns each).
 

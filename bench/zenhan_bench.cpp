@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Each of the ten width conversions over the cells of a large drawn table (24,000 cells of mixed
 // Japanese text), with an event pump that does nothing: the cost of the conversions themselves
 // and of calling the pump once per table entry per cell.

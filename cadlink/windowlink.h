@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The link to the CAD's main window: finding it among the desktop's top-level windows by title

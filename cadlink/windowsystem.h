@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // What the window link needs of the desktop's window manager: the top-level windows in order,

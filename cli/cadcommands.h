@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // extract and apply against the CAD running on Windows (--cad), reached through COM

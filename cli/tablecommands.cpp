@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "cli/tablecommands.h"
 
 #include "app/headlesshost.h"

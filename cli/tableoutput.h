@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // What extract and apply share, whether they read a drawing file or the running CAD: the

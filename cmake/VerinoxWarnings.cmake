@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+
 # Warning and sanitizer flags shared by every target of the project.
 add_compile_options(-Wall -Wextra -Wpedantic)
 if(VERINOX_WERROR)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The automation model's alignment code of a single-line text from its DXF groups 72

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "drawing/blockwalk.h"
 
 #include "drawing/insertview.h"

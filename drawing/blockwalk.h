@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // What a block reference places: the entities of its block (and of the blocks nested in it),

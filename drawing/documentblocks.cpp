@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Block definitions and layouts: the entities of the BLOCKS section as entities of the
 // document, and the paper-space layouts of the OBJECTS section with the spaces they show.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Edits of a Document: each rewrites the bytes of the one entity it names (or adds a
 // copy), splicing new values into the entity's pairs so that every other byte stays as
 // read.

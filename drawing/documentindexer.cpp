@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The one pass that indexes a drawing's bytes: sections, header variables, records with their
 // handles, and the entities of ENTITIES with their byte ranges.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Writing a Document: the bytes read, with the edited ranges spliced in.
 
 #include "drawing/atomicsave.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Duplicate handles, repaired as a CAD's audit repairs them: every record but one of those
 // sharing a handle gets a fresh one. Which record keeps the handle matters only where
 // something refers to it: pointers in DXF come in pairs (an owner lists what it owns and each

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "drawing/insertview.h"
 #include "drawing/mtextview.h"
 #include "drawing/polylineview.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // Where a single-line text stands when a CAD reports it: the insertion point a CAD gives a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The candidate sort with ICU's collation of the default locale.
 
 #include "edit/candidatelist.h"

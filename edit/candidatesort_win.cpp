@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The candidate sort on Windows: CompareStringW under the user's default locale.
 
 #include "edit/candidatelist.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes examples/table.dxf, the example drawing the README's run command opens.
 
 A small parts list drawn the way such tables are drawn in CAD: ruling lines (an outer frame

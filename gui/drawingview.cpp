@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "gui/drawingview.h"
 
 #include "drawing/display/palette.h"
@@ -110,6 +112,20 @@ DrawingView::~DrawingView() {
 void DrawingView::setDocument(const drawing::Document* document) {
     stopBuild();
     m_document = document;
+    m_space = {};
+    m_list = display::DisplayList();
+    m_hovered.reset();
+    m_zoomWhenBuilt = true;
+    setSelected({});
+    startBuild();
+}
+
+void DrawingView::setSpace(const drawing::Document::Space& space) {
+    if (space == m_space) {
+        return;
+    }
+    stopBuild();
+    m_space = space;
     m_list = display::DisplayList();
     m_hovered.reset();
     m_zoomWhenBuilt = true;
@@ -134,9 +150,11 @@ void DrawingView::startBuild() {
     const drawing::Document* const document = m_document;
     // The thread reads the document and the metrics only; the view waits for it (or stops
     // it) before the document changes or goes.
-    auto work = [this, b, document, metrics = m_metrics](const std::stop_token& stop) {
+    auto work = [this, b, document, metrics = m_metrics,
+                 space = m_space](const std::stop_token& stop) {
         try {
             display::BuildControl control;
+            control.space = space;
             control.stopRequested = [&stop] { return stop.stop_requested(); };
             control.progress = [b](std::size_t done, std::size_t total) {
                 b->total = total;

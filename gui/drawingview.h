@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 #include "drawing/display/displaylist.h"
@@ -49,6 +51,9 @@ public:
     // stopBuild() before editing it, stopBuild() before destroying it and rebuild() after
     // editing it.
     void setDocument(const drawing::Document* document);
+    // The space of the document shown: model space unless set. Draws it anew, zoomed to it.
+    void setSpace(const drawing::Document::Space& space);
+    [[nodiscard]] const drawing::Document::Space& space() const { return m_space; }
     // Reads the document again (after edits), keeping the zoom.
     void rebuild();
     // Stops a running build and waits until it no longer reads the document; the view keeps
@@ -142,6 +147,7 @@ private:
     const QFont& fontFor(int stretch);
     void usePen(QPainter& painter, std::uint32_t color);
 
+    drawing::Document::Space m_space;
     const drawing::Document* m_document = nullptr;
     // What to draw, in drawing coordinates.
     drawing::display::DisplayList m_list;

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+
 # The drawing window: the CAD's window for a DXF drawing session (view, pick, files). Only
 # where the desktop tool runs on the drawing session: on Windows the CAD's window is the running
 # CAD's.

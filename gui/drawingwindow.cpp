@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "gui/drawingwindow.h"
 
 #include "drawing/typefilter.h"
@@ -18,6 +20,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 
@@ -32,6 +35,7 @@ constexpr int kQuietMilliseconds = 250;
 constexpr char kLastFolderKey[] = "drawingWindow/lastFolder";
 constexpr char kGeometryKey[] = "drawingWindow/geometry";
 constexpr char kMTextCellsKey[] = "drawingWindow/mtextCells";
+constexpr char kBlockContentsKey[] = "drawingWindow/blockContents";
 
 // The user's settings of the drawing window, apart from the tool's own settings file, which
 // holds only the main window's.
@@ -64,8 +68,26 @@ void bringToFront(QWidget& window) {
 
 DrawingWindow::DrawingWindow(cadlink::dxf::DrawingSession& session, QWidget* parent)
     : QMainWindow(parent), m_session(session) {
-    m_view = new DrawingView(this);
-    setCentralWidget(m_view);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_spaces = new QTabBar(central);
+    m_spaces->setShape(QTabBar::RoundedSouth);
+    m_spaces->setDrawBase(false);
+    m_spaces->setExpanding(false);
+    m_view = new DrawingView(central);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_spaces);
+    setCentralWidget(central);
+    connect(m_spaces, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab < 0 || static_cast<std::size_t>(tab) >= m_spaceOfTab.size()) {
+            return;
+        }
+        const drawing::Document::Space& space = m_spaceOfTab[static_cast<std::size_t>(tab)];
+        m_session.SetSpace(space);
+        m_view->setSpace(space);
+    });
     m_view->installEventFilter(this);
     m_coordinates = new QLabel(this);
     m_coordinates->setMinimumWidth(220);
@@ -149,6 +171,16 @@ void DrawingWindow::buildMenus() {
         m_session.SetMTextCells(on);
         userSettings().setValue(kMTextCellsKey, on);
     });
+    // Whether "取得" reads block references as the lines, texts and attributes they show.
+    QAction* blocks = options->addAction(QStringLiteral("ブロック内も読む(&B)"));
+    blocks->setCheckable(true);
+    const bool blockContents = userSettings().value(kBlockContentsKey, false).toBool();
+    m_session.SetBlocks(blockContents);
+    blocks->setChecked(blockContents);
+    connect(blocks, &QAction::toggled, this, [this](bool on) {
+        m_session.SetBlocks(on);
+        userSettings().setValue(kBlockContentsKey, on);
+    });
 }
 
 void DrawingWindow::ShowSessionDrawing() {
@@ -158,7 +190,33 @@ void DrawingWindow::ShowSessionDrawing() {
     m_announceSkipped = true;
     m_view->setDocument(document);
     m_builtRevision = m_savedRevision = document ? document->revision() : 0;
+    refreshSpaceTabs();
     refreshTitle();
+}
+
+void DrawingWindow::refreshSpaceTabs() {
+    const QSignalBlocker quiet(m_spaces);
+    while (m_spaces->count() > 0) {
+        m_spaces->removeTab(0);
+    }
+    m_spaceOfTab.clear();
+    if (!m_session.HasDrawing()) {
+        m_spaces->hide();
+        return;
+    }
+    m_spaces->addTab(QStringLiteral("モデル"));
+    m_spaceOfTab.emplace_back();
+    for (const drawing::Document::Layout& layout : m_session.Document().layouts()) {
+        m_spaces->addTab(QString::fromStdU16String(layout.name));
+        m_spaceOfTab.push_back(layout.space);
+    }
+    const auto shown = std::find(m_spaceOfTab.begin(), m_spaceOfTab.end(), m_session.Space());
+    const int tab =
+        shown == m_spaceOfTab.end() ? 0 : static_cast<int>(shown - m_spaceOfTab.begin());
+    m_spaces->setCurrentIndex(tab);
+    m_session.SetSpace(m_spaceOfTab[static_cast<std::size_t>(tab)]);
+    m_view->setSpace(m_spaceOfTab[static_cast<std::size_t>(tab)]);
+    m_spaces->show();
 }
 
 bool DrawingWindow::RestoreStoredGeometry() {
@@ -184,6 +242,7 @@ void DrawingWindow::refreshTitle() {
     m_open->setEnabled(files);
     m_save->setEnabled(files && m_session.HasDrawing());
     m_saveAs->setEnabled(files && m_session.HasDrawing());
+    m_spaces->setEnabled(files); // a pick stays in the space it began in
 }
 
 void DrawingWindow::sessionChanged(cadlink::dxf::DrawingChange change) {
@@ -422,7 +481,7 @@ void DrawingWindow::closeEvent(QCloseEvent* event) {
 
 std::vector<drawing::EntityId> DrawingWindow::PickEntities(const drawing::Document& document,
                                                            const drawing::TypeFilter& filter,
-                                                           const drawing::Document::Space&) {
+                                                           const drawing::Document::Space& space) {
     if (m_pick) {
         return {}; // one pick at a time
     }
@@ -430,9 +489,16 @@ std::vector<drawing::EntityId> DrawingWindow::PickEntities(const drawing::Docume
         m_shown = &document;
         m_view->setDocument(&document);
         m_savedRevision = document.revision();
+        refreshSpaceTabs();
     } else if (document.revision() != m_builtRevision) {
         m_view->rebuild();
     }
+    // The user picks in the space asked for: its tab is shown.
+    if (const auto tab = std::find(m_spaceOfTab.begin(), m_spaceOfTab.end(), space);
+        tab != m_spaceOfTab.end()) {
+        m_spaces->setCurrentIndex(static_cast<int>(tab - m_spaceOfTab.begin()));
+    }
+    m_view->setSpace(space);
     m_builtRevision = document.revision();
     QEventLoop loop;
     m_pick.emplace();

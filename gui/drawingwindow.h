@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 #include "cadlink/dxf/drawingsession.h"
@@ -7,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QTabBar>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +50,9 @@ public:
     DrawingWindow& operator=(const DrawingWindow&) = delete;
 
     [[nodiscard]] DrawingView& View() { return *m_view; }
+    // The tabs of the spaces the drawing shows, as a CAD's: モデル, then its layouts by name in
+    // their order. The one chosen is where "取得" picks.
+    [[nodiscard]] QTabBar& SpaceTabs() { return *m_spaces; }
 
     // Shows what the session holds now (after the session opened or closed a drawing
     // elsewhere).
@@ -137,6 +143,8 @@ private:
     void takeIntoPick(const std::vector<drawing::EntityId>& ids, bool remove);
     void endPick(bool cancelled);
     QMessageBox::StandardButton ask(QMessageBox& box);
+    // The tabs of the session's drawing, the session's space chosen.
+    void refreshSpaceTabs();
     void showError(const QString& what, const QString& file, const QString& reason);
     QString chooseFile(bool forSaving);
     void rememberFolder(const QString& path);
@@ -144,6 +152,8 @@ private:
 
     cadlink::dxf::DrawingSession& m_session;
     DrawingView* m_view = nullptr;
+    QTabBar* m_spaces = nullptr;
+    std::vector<drawing::Document::Space> m_spaceOfTab;
     QLabel* m_coordinates = nullptr;
     QAction* m_open = nullptr;
     QAction* m_save = nullptr;

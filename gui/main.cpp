@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // verinox: the desktop tool.
 
 #ifdef _WIN32

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The user's decimal separator where ICU supplies the number format.
 
 #include "table/tolerance.h"

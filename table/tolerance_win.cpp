@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The user's decimal separator on Windows: the one of the regional settings.
 
 #include "table/tolerance.h"

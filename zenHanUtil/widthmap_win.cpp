@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The platform width mapping on Windows: LCMapStringW under the system locale.
 
 #include "zenHanUtil/widthmap.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Reads a drawing with dxflib and keeps the model space's TEXT, LINE and LWPOLYLINE entities in
 // vectors, then prints how many of each it holds: the plain reader's share of what
 // verinox-cli extract does, with no table work. Built and timed by bench/compare/run.

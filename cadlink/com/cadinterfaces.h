@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The CAD's automation object model as the tool calls it: early-bound, each operation one call

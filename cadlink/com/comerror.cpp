@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "cadlink/com/comerror.h"
 
 #include "cadlink/utf8.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // Values to and from the automation model's COM types. Each VARIANT, BSTR and SAFEARRAY made

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The desktop's windows through user32: the window link's view of the CAD's main window on

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "cadlink/dxf/drawingsession.h"
 
 #include "cadlink/dxf/memberdecoder.h"

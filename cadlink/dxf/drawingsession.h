@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The DXF backend of the automation interface: a drawing session that holds one open DXF

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "cadlink/dxf/sessionwindows.h"
 
 #include "cadlink/dxf/drawingsession.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The desktop as the window link sees it while Verinox itself plays the CAD: one top-level

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "drawing/display/displaylist.h"
 
 #include "drawing/aligncode.h"
@@ -532,7 +534,8 @@ DisplayList::DisplayList(const Document& document, const TextMetrics& metrics) {
 
 std::optional<DisplayList> DisplayList::build(const Document& document, const TextMetrics& metrics,
                                               const BuildControl& control) {
-    const std::vector<EntityId> ids = document.modelSpaceEntities();
+    std::vector<EntityId> ids;
+    document.forEachEntityIn(control.space, [&](EntityId id) { ids.push_back(id); });
     const BlockTable blocks(document);
     const LayerTable layers(document);
 

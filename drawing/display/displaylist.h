@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 #include "drawing/display/geometry.h"
@@ -31,6 +33,8 @@ struct TextMetrics {
 
 // How a build runs (see DisplayList::build).
 struct BuildControl {
+    // The space drawn: model space unless set (a layout's paper space otherwise).
+    Document::Space space;
     // How many threads build, the calling one among them; 0: one for each of the machine's
     // cores, at most 8.
     unsigned threads = 0;
@@ -41,7 +45,8 @@ struct BuildControl {
     std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
-// The model space of a document as it is drawn: coloured polylines (strokes) and texts
+// The model space (or another space) of a document as it is drawn: coloured polylines
+// (strokes) and texts
 // (labels) in drawing coordinates, grouped by entity (items) in file order, with a spatial
 // index over the items' bounds.
 //

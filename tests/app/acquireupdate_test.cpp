@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // "取得" and "更新" through the form against an in-memory CAD, and against a DXF drawing where
 // the drawing's kinds of text matter.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The settings file's values as the main window reads and writes them.
 
 #include "app/formsettings.h"

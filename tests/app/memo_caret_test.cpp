@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The log's caret and scroll position, which the desktop mirrors into its text box.
 
 #include "app/memo.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Clipboard and block edits, the candidate list and find and replace, through the form's
 // handlers.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Navigation, selection and status, and the two undos, through the form's handlers.
 
 #include "editfixture.h"

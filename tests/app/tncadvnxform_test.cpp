@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "app/text.h"
 #include "app/tncadvnxform.h"
 #include "fakehost.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The width conversions of the popup menu on the main window.
 
 #include "app/tncadvnxform.h"

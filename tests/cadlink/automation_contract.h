@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // What every implementation of the CAD automation interface promises the acquisition and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The automation contract run over the in-process implementations: the fake CAD the form's
 // tests use, and the DXF drawing session that plays the CAD on a drawing.
 

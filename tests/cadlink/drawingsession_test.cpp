@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The DXF drawing session as the running CAD, on the example drawing.
 
 #include "cadlink/dxf/drawingsession.h"
@@ -178,6 +180,113 @@ TEST_F(DrawingSessionTest, AStaleInsertionPointIsReportedFromGroup11AndMovesByTh
     copy->Commit();
     const drawing::TextView moved(session.Document().entity(1));
     EXPECT_EQ(moved.alignmentPoint(), (Point3{20.0, 490.0, 0.0}));
+}
+
+// With the block option a picked reference offers what it shows, placed as it shows it: its
+// block's line and text, then its attribute (a text). A definition's text changes where the
+// block is shown once; where it is shown twice the change is refused with the reason the
+// user is told. An emptied attribute stays, empty; a copy of a block's text is a text of the
+// reference's space standing where the reference shows the text.
+TEST_F(DrawingSessionTest, BlockReferencesOfferWhatTheyShow) {
+    session.SetDocument(drawing::Document::fromBytes(
+                            "0\nSECTION\n2\nHEADER\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nBLOCKS\n"
+                            "0\nBLOCK\n5\n10\n2\nTB\n10\n0\n20\n0\n"
+                            "0\nLINE\n5\n11\n10\n0\n20\n0\n11\n10\n21\n0\n"
+                            "0\nTEXT\n5\n12\n10\n1\n20\n1\n40\n1\n1\nlabel\n0\nENDBLK\n5\n13\n"
+                            "0\nBLOCK\n5\n14\n2\nTWICE\n10\n0\n20\n0\n"
+                            "0\nTEXT\n5\n15\n10\n0\n20\n0\n40\n1\n1\nshared\n0\nENDBLK\n5\n16\n"
+                            "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                            "0\nINSERT\n5\n20\n66\n1\n2\nTB\n10\n100\n20\n50\n41\n2\n42\n2\n"
+                            "0\nATTRIB\n5\n21\n10\n103\n20\n55\n40\n2\n1\nA-1\n2\nNO\n70\n0\n"
+                            "0\nSEQEND\n5\n22\n"
+                            "0\nINSERT\n5\n23\n2\nTWICE\n10\n0\n20\n0\n"
+                            "0\nINSERT\n5\n24\n2\nTWICE\n10\n0\n20\n20\n"
+                            "0\nENDSEC\n0\nEOF\n",
+                            "blocks.dxf"),
+                        "blocks.dxf");
+    doc = session.GetActiveApp()->CurrentDrawing();
+    auto set = doc->PickSets()->AddPickSet(u"ssTemp");
+    set->PickOnScreen(kTableFilter);
+    EXPECT_EQ(set->MemberCount(), 0); // references are not read without the option
+    session.SetBlocks(true);
+    set->PickOnScreen(kTableFilter);
+    ASSERT_EQ(set->MemberCount(), 5);
+    const auto line = AsLine(set->MemberAt(0));
+    EXPECT_EQ(line->StartPoint(), (Point3{100, 50, 0}));
+    EXPECT_EQ(line->EndPoint(), (Point3{120, 50, 0}));
+    const auto label = AsText(set->MemberAt(1));
+    EXPECT_EQ(label->InsertPoint(), (Point3{102, 52, 0}));
+    const auto attribute = AsText(set->MemberAt(2));
+    EXPECT_EQ(attribute->ClassName(), u"AcDbText");
+    EXPECT_EQ(attribute->TextValue(), u"A-1");
+    const auto shared = AsText(set->MemberAt(4));
+    EXPECT_EQ(shared->InsertPoint(), (Point3{0, 20, 0}));
+    EXPECT_EQ(AsText(doc->ObjectById(label->ObjectId()))->TextValue(), u"label");
+
+    label->SetTextValue(u"title");
+    label->Commit();
+    shared->SetTextValue(u"mine");
+    try {
+        shared->Commit();
+        ADD_FAILURE() << "a text of a block shown twice was changed";
+    } catch (const CadRefusal& refusal) {
+        EXPECT_EQ(refusal.reason(), u"ブロック「TWICE」は図面で 2 回使われているため変更しません.");
+    }
+    attribute->Erase();
+    EXPECT_EQ(attribute->TextValue(), u"");
+
+    const auto copy = AsText(label->Duplicate());
+    EXPECT_EQ(copy->InsertPoint(), (Point3{102, 52, 0}));
+    copy->SetInsertPoint({102, 40, 0});
+    copy->Commit();
+    const std::string bytes = session.Document().toBytes();
+    EXPECT_NE(bytes.find("0\nTEXT\n5\n12\n10\n1\n20\n1\n40\n1\n1\ntitle\n"), std::string::npos);
+    EXPECT_NE(bytes.find("1\nshared\n"), std::string::npos);
+    EXPECT_NE(bytes.find("0\nATTRIB\n5\n21\n10\n103\n20\n55\n40\n2\n1\n\n2\nNO\n"),
+              std::string::npos);
+    // The copy follows the reference with its attributes, in model space, twice as high.
+    EXPECT_NE(bytes.find("0\nSEQEND\n5\n22\n0\nTEXT\n5\n100\n10\n102.0\n20\n40.0\n40\n2.0\n"),
+              std::string::npos)
+        << bytes;
+}
+
+// A table whose texts all stand turned a quarter, its lines along and across them, is offered
+// upright: rows and columns as the user sees them with the sheet turned.
+TEST_F(DrawingSessionTest, ATurnedTableIsOfferedUpright) {
+    session.SetDocument(drawing::Document::fromBytes(
+                            "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nTB\n10\n0\n20\n0\n"
+                            "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n"
+                            "0\nLINE\n10\n0\n20\n0\n11\n0\n21\n5\n"
+                            "0\nTEXT\n10\n1\n20\n1\n40\n1\n1\nlabel\n0\nENDBLK\n0\nENDSEC\n"
+                            "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nTB\n10\n100\n20\n50\n50\n90\n"
+                            "0\nENDSEC\n0\nEOF\n",
+                            "turned.dxf"),
+                        "turned.dxf");
+    doc = session.GetActiveApp()->CurrentDrawing();
+    session.SetBlocks(true);
+    auto set = doc->PickSets()->AddPickSet(u"ssTemp");
+    set->PickOnScreen(kTableFilter);
+    ASSERT_EQ(set->MemberCount(), 3);
+    // Upright, the line along the text runs left to right again: the drawing's (100, 50) to
+    // (100, 60) is reported as (50, -100) to (60, -100).
+    const auto along = AsLine(set->MemberAt(0));
+    EXPECT_NEAR(along->StartPoint().x, 50, 1e-9);
+    EXPECT_NEAR(along->EndPoint().x, 60, 1e-9);
+    EXPECT_NEAR(along->EndPoint().y, -100, 1e-9);
+    const auto text = AsText(set->MemberAt(2));
+    const Point3 at = text->InsertPoint();
+    EXPECT_NEAR(at.x, 51, 1e-9);
+    EXPECT_NEAR(at.y, -99, 1e-9);
+    // Moved right in the upright frame, the copy moves up the drawing.
+    const auto copy = AsText(text->Duplicate());
+    copy->SetInsertPoint({at.x + 4, at.y, 0});
+    copy->Commit();
+    const drawing::TextView stored(session.Document().entity(session.Document().entityCount() - 1));
+    EXPECT_NEAR(stored.insertionPoint().x, 99, 1e-9);
+    EXPECT_NEAR(stored.insertionPoint().y, 55, 1e-9);
+    EXPECT_NEAR(stored.rotation(), 90, 1e-9);
+    session.SetBlocks(false);
 }
 
 TEST_F(DrawingSessionTest, PickWithoutAProviderFails) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The fake CAD's behaviour that the tests of "取得" and "更新" rely on.
 
 #include "support/fakecad.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // A large pick read with its lines and texts decoded ahead on a second thread gives what the
 // same pick read member by member gives, errors included, however it is read and edited.
 

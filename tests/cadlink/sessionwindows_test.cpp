@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The drawing session's window as the window link finds it and sends it commands.
 
 #include "cadlink/dxf/drawingsession.h"

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+
 # Runs verinox-cli once and checks its exit status and output.
 #   CLI              path of the verinox-cli binary
 #   ARGS             its arguments, separated by '|'

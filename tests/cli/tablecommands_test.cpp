@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // extract and apply on real DXF files, checked by an outside reader (python3 with ezdxf).
 
 #include "cli/tablecommands.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks an edited drawing with ezdxf, as an outside reader.
 
 usage: ezdxf_check_edits.py ORIGINAL EDITED EXPECTATIONS

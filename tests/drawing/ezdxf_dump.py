@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Prints what ezdxf reads of a drawing's model space, one entity a line, in the format
 the drawing tests print from Verinox's own reading, so that the two can be compared:
 

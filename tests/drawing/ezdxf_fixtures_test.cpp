@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Drawings written by ezdxf (made at test time by make_fixtures.py): read, written back,
 // edited, and the result checked by ezdxf as an outside reader.
 

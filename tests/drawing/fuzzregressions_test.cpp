@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Inputs the fuzzer once found a fault with (tests/drawing/fuzz-regressions/), run
 // through the same checks as the fuzzer itself.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the drawings the drawing tests read, with ezdxf as the outside writer.
 
 usage: make_fixtures.py OUTDIR

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "drawing/display/displaylist.h"
 #include "drawing/pick.h"
 #include "testsupport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "drawing/blocktable.h"
 #include "drawing/curveview.h"
 #include "drawing/document.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // Helpers shared by the drawing tests: where the sample drawings are, a scratch folder,

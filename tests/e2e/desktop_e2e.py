@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """The desktop tool as a person uses it: the real verinox binary on a real X server (Xvfb with
 the openbox window manager), driven by real input events through XTEST (xdotool), a modifier
 pressed as a key of its own before the letter. Results are checked as a person finds them: the
@@ -526,6 +527,71 @@ def closing_while_building():
         tool.end()
 
 
+def title_block_drawing(path):
+    """A title block as a block with two labels and two attributes, inserted once in model
+    space with its attributes filled in."""
+    doc = ezdxf.new("R2010")
+    block = doc.blocks.new("TITLE")
+    for y in (0, 10, 20):
+        block.add_line((0, y), (80, y))
+    for x0 in (0, 30, 80):
+        block.add_line((x0, 0), (x0, 20))
+    block.add_text("図番", dxfattribs={"height": 4, "insert": (2, 13)})
+    block.add_text("日付", dxfattribs={"height": 4, "insert": (2, 3)})
+    block.add_attdef("NO", (32, 13), dxfattribs={"height": 4})
+    block.add_attdef("DATE", (32, 3), dxfattribs={"height": 4})
+    msp = doc.modelspace()
+    ref = msp.add_blockref("TITLE", (100, 50))
+    ref.add_auto_attribs({"NO": "A-001", "DATE": "2026-12-17"})
+    doc.saveas(path)
+
+
+def title_block_attribute():
+    """ブロック内も読む from the drawing window's menu, then 取得 of a title block inserted with
+    attributes: the attribute's cell edited, 更新, saved: the attribute holds the new value."""
+    title_block_drawing(os.path.join(WORK, "title.dxf"))
+    tool = Tool("title.dxf", drawing_source=None)
+    try:
+        tool.activate(tool.drawing_window)
+        key("alt+o")
+        time.sleep(0.5)
+        screenshot("e2e-title-block-options")
+        key("b")
+        time.sleep(0.5)
+        tool.acquire()
+        screenshot("e2e-title-block-after-pick")
+        check(tool.copy_cells(2, 1) == "A-001",
+              "the attribute's cell after 取得: %r" % tool.copy_cells(2, 1))
+        check(tool.copy_cells(1, 2) == "日付", "the label's cell after 取得")
+        tool.cell(2, 1)
+        type_text("B-002")
+        key("Return")
+        key("ctrl+Return")
+        time.sleep(1.0)
+        tool.activate(tool.drawing_window)
+        key("ctrl+s")
+        time.sleep(1.0)
+        tool.check_alive("the save")
+        # The option goes off again, as the user found it.
+        key("alt+o")
+        time.sleep(0.5)
+        key("b")
+        time.sleep(0.3)
+        tool.close_main()
+        status = tool.wait_exit()
+        check(status == 0, "exit status after closing: %s" % status)
+        doc = ezdxf.readfile(tool.drawing)
+        refs = doc.modelspace().query("INSERT")
+        check(len(refs) == 1, "one reference")
+        values = {a.dxf.tag: a.dxf.text for a in refs[0].attribs}
+        check(values == {"NO": "B-002", "DATE": "2026-12-17"},
+              "the saved attributes: %r" % values)
+        labels = sorted(t.dxf.text for t in doc.blocks.get("TITLE").query("TEXT"))
+        check(labels == ["日付", "図番"] or labels == ["図番", "日付"], "the labels: %r" % labels)
+    finally:
+        tool.end()
+
+
 def main():
     xvfb, wm = start_display()
     passed = failed = 0
@@ -533,7 +599,7 @@ def main():
         chosen = [name for name in sys.argv[5:] if not name.startswith("-")]
         left_out = [name[1:] for name in sys.argv[5:] if name.startswith("-")]
         for scenario in (full_story, every_key_class, popups, bad_files_and_the_save_prompt,
-                         arrangement, closing_while_building):
+                         arrangement, closing_while_building, title_block_attribute):
             if (chosen and scenario.__name__ not in chosen) or scenario.__name__ in left_out:
                 continue
             try:

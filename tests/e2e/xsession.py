@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: Apache-2.0
+
 """What the end-to-end suites share: a virtual X server with a window manager, and real input
 events through XTEST (xdotool), a modifier pressed as a key of its own.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "edit/candidatelist.h"
 #include "support/localescope.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "edit/navigation.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The layout of a grid along one axis: what shows, where, and how it scrolls.
 
 #include "grid/gridaxis.h"

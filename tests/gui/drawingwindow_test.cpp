@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The drawing window: the on-screen pick by simulated mouse and keys, the cancel command of
 // the window link, opening and saving files, and a screenshot of the example drawing.
 
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -297,6 +300,57 @@ private slots:
             guitest::TypeKey(&view(), Qt::Key_Escape);
         });
         QVERIFY(picked.empty());
+    }
+
+    // The drawing's spaces are tabs, as a CAD shows them: モデル, then the layouts in their
+    // order. The tab chosen is drawn and is where the pick is made; a pick asked for in
+    // another space shows that one.
+    void layoutsAreTabsAndThePickIsMadeInTheSpaceShown() {
+        const QString path = m_dir.filePath(QStringLiteral("layouts.dxf"));
+        writeFile(
+            path,
+            "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1027\n0\nENDSEC\n"
+            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n"
+            "0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n0\nBLOCK_RECORD\n5\n1E\n2\n*Paper_Space\n"
+            "0\nBLOCK_RECORD\n5\n20\n2\n*Paper_Space0\n0\nENDTAB\n0\nENDSEC\n"
+            "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n23\n330\n20\n2\n*Paper_Space0\n"
+            "0\nLINE\n5\n24\n10\n0\n20\n0\n11\n30\n21\n0\n"
+            "0\nLINE\n5\n25\n10\n0\n20\n5\n11\n30\n21\n5\n0\nENDBLK\n5\n26\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n40\n10\n0\n20\n0\n11\n9\n21\n9\n"
+            "0\nLINE\n5\n41\n67\n1\n10\n0\n20\n0\n11\n9\n21\n0\n0\nENDSEC\n"
+            "0\nSECTION\n2\nOBJECTS\n"
+            "0\nLAYOUT\n5\n51\n100\nAcDbLayout\n1\nシート2\n71\n2\n330\n20\n"
+            "0\nLAYOUT\n5\n52\n100\nAcDbLayout\n1\nシート1\n71\n1\n330\n1E\n"
+            "0\nENDSEC\n0\nEOF\n");
+        QVERIFY(m_window->OpenFile(path));
+        QTabBar& tabs = m_window->SpaceTabs();
+        QCOMPARE(tabs.count(), 3);
+        QCOMPARE(tabs.tabText(0), QStringLiteral("モデル"));
+        QCOMPARE(tabs.tabText(1), QStringLiteral("シート1"));
+        QCOMPARE(tabs.tabText(2), QStringLiteral("シート2"));
+        QCOMPARE(tabs.currentIndex(), 0);
+        view().waitForBuild();
+        QCOMPARE(view().itemCount(), std::size_t{1});
+
+        tabs.setCurrentIndex(2); // the layout kept as a block
+        QVERIFY(m_session.Space() == view().space());
+        view().waitForBuild();
+        QCOMPARE(view().itemCount(), std::size_t{2});
+        const Ids both = pick("*LINE", [&] { guitest::TypeKey(&view(), Qt::Key_Escape); });
+        QVERIFY(both.empty());
+        const drawing::Document::Space paper{drawing::Document::Space::Kind::Paper, 0};
+        const drawing::TypeFilter lines("*LINE");
+        QTimer::singleShot(0, m_window.get(), [&] {
+            QVERIFY(!tabs.isEnabled()); // the pick stays in its space
+            view().waitForBuild();
+            view().zoomExtents();
+            drag(at(-1, -1), at(10, 10));
+            guitest::TypeKey(&view(), Qt::Key_Return);
+        });
+        const Ids onPaper = m_window->PickEntities(m_session.Document(), lines, paper);
+        QCOMPARE(tabs.currentIndex(), 1);
+        QCOMPARE(onPaper, (Ids{1}));
+        QVERIFY(tabs.isEnabled());
     }
 
     void onlyEntitiesPassingTheFilterAreOffered() {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Grid editing through the real widgets: typing (also Japanese) and the two undos, the
 // clipboard, the candidate popup and the replace dialog.
 

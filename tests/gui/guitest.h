@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // What every desktop test program shares: the environment the offscreen platform needs, the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The main window through its real widgets: layout, settings file, options, spinners, errors.
 
 #include "gui/gridview.h"

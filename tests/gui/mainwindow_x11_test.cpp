@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The main window's clipboard on a real X server (Xvfb), where another client can hold the
 // selection: a copy that does not land is told apart from one that does.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // Start-up: the three windows, a drawing opened from the command line, "取得" and "更新" on it
 // through the buttons, and the screenshot of the main window with the example table.
 

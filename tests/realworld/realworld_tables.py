@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Tables in real drawings written by other programs, read and written back by verinox-cli and
 checked against an outside reading of the same drawing with ezdxf.
 

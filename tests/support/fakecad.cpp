@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "support/fakecad.h"
 
 #include "cadlink/utf8.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // An in-memory CAD for tests of the layers that talk to the CAD: a drawing of lines,

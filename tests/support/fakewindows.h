@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // A fake desktop for tests of the window link: a list of top-level windows in enumeration

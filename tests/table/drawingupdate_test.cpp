@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The update's indexes give the same answers as the plain scans they replace.
 
 #include "table/drawingupdate.h"

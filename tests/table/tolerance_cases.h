@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The cases that pin how the tolerance box is read. The same table runs in the Linux build

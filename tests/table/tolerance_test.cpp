@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "support/localescope.h"
 #include "table/tolerance.h"
 #include "tolerance_cases.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The automation interfaces are called by slot: every operation must sit at the slot number the
 // CAD's object model gives it, counted from the start of the interface table.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The COM backend across processes, against the fake CAD automation server: the tool's
 // commands through verinox-cli.exe as a user's script runs them, and the window link and the
 // running check in this process.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The automation contract over COM: this process talks to the fake CAD server in another
 // process, which holds the contract's drawing, through the COM backend the tools use.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """The Windows desktop tool as a person uses it beside the running CAD: the real verinox.exe
 under Wine on a virtual X server (Xvfb with openbox; Wine's windows are X11 windows), the fake
 CAD automation server holding a small table beside it, driven by real input events through XTEST

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The automation model's COM values as the backend makes and reads them.
 
 #include "cadlink/com/marshal.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The platform functions behind the core's seams on Windows: the whole-text width mapping
 // (LCMapStringW), the candidate sort (CompareStringW) and the tolerance's number format (the
 // user's decimal separator).

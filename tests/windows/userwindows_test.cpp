@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // The window link over user32 with real top-level windows of this process: the title and class
 // rules, the enumeration order, and the command message as the window receives it.
 

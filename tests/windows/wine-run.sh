@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs one Windows program under Wine for CTest (the cross build's CROSSCOMPILING_EMULATOR):
 #   wine-run.sh PROGRAM.exe [ARGS...]
 # The exit status is the program's. Ways Wine differs or bites, and what this script does:

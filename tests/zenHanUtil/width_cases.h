@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // What the whole-text width conversions (ZenToHan, HanToZen) do on every platform: ICU's width

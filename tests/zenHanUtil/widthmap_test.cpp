@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #include "width_cases.h"
 #include "zenHanUtil/widthmap.h"
 #include "zenHanUtil/zenhanutil.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the fuzzer's own seed drawings, with ezdxf as the outside writer.
 
 usage: make_seeds.py OUTDIR

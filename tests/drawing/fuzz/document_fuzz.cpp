@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // libFuzzer entry point for the DXF reader; see scripts/fuzz-drawing.
 
 #include "documentfuzzcheck.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // What the fake CAD automation server and the tests that drive it agree on: its class and

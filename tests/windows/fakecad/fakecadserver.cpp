@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 // A fake CAD automation server for the Windows tests: a separate process that offers the
 // automation object model under ProgID "Gcad.Application" and a CAD-like main window, as the
 // tool meets them on a user's desktop. See fakecadprotocol.h for its command line and the state

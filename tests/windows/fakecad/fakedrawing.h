@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The fake CAD's drawing: the LINE, LWPOLYLINE, TEXT and CIRCLE entities of a DXF file's

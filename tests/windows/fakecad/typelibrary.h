@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: Apache-2.0
+
 #pragma once
 
 // The fake CAD's type library, made at run time. Without a type library (or a proxy DLL) a
