@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Tables inside block references and on layouts, in small drawings made here with ezdxf:
 title blocks with attributes, nested references scaled and turned, blocks shown once, twice and
 as an array, tables on the active and on another layout, tables on a turned sheet.
@@ -54,18 +55,24 @@ def text(layout, value, at, **attribs):
     return layout.add_text(value, dxfattribs=attribs)
 
 
-def title_block(doc, name="TB"):
-    """A title block of 3 x 3 cells, 100 x 24: labels as texts, the values a user fills in as
-    attributes. The author's attribute shares its cell with a small label; an invisible
-    attribute stands in the last empty cell."""
-    block = doc.blocks.new(name)
-    rules(block, (0, 25, 70, 100), (0, 8, 16, 24), attribs={"layer": "TITLE"})
-    for value, at in (("図番", (2, 18.5)), ("備考", (72, 18.5)), ("日付", (2, 10.5)),
-                      ("承認", (72, 10.5)), ("作成", (2, 2.5)), ("氏名:", (27, 2.5))):
-        text(block, value, at, layer="TITLE")
-    for tag, at, flags in (("DWGNO", (27, 18.5), 0), ("DATE", (27, 10.5), 0),
-                           ("AUTHOR", (40, 2.5), 0), ("REMARK", (72, 2.5), 1)):
-        block.add_attdef(tag, at, dxfattribs={"height": H, "flags": flags, "layer": "TITLE"})
+def title_block(doc, name="TB", base=(0, 0), logo=False):
+    """A title block of 3 x 3 cells, 100 x 24 from its base point: labels as texts, the values
+    a user fills in as attributes. The author's attribute shares its cell with a small label;
+    an invisible attribute stands in the last empty cell. logo: a filled triangle (a HATCH)
+    beside the approval's label."""
+    block = doc.blocks.new(name, base_point=base)
+    bx, by = base
+    rules(block, (0, 25, 70, 100), (0, 8, 16, 24), origin=base, attribs={"layer": "TITLE"})
+    for value, (x, y) in (("図番", (2, 18.5)), ("備考", (72, 18.5)), ("日付", (2, 10.5)),
+                          ("承認", (72, 10.5)), ("作成", (2, 2.5)), ("氏名:", (27, 2.5))):
+        text(block, value, (bx + x, by + y), layer="TITLE")
+    for tag, (x, y), flags in (("DWGNO", (27, 18.5), 0), ("DATE", (27, 10.5), 0),
+                               ("AUTHOR", (40, 2.5), 0), ("REMARK", (72, 2.5), 1)):
+        block.add_attdef(tag, (bx + x, by + y), dxfattribs={"height": H, "flags": flags,
+                                                             "layer": "TITLE"})
+    if logo:
+        hatch = block.add_hatch(color=1)
+        hatch.paths.add_polyline_path([(bx + 90, by + 9), (bx + 98, by + 9), (bx + 94, by + 15)])
     return block
 
 
@@ -95,6 +102,15 @@ def make_form(path):
         form.add_attdef(tag, (32, y), dxfattribs={"height": H})
     doc.modelspace().add_blockref("FORM", (0, 0)).add_auto_attribs({"PART": "X-1",
                                                                      "QTY": "10"})
+    doc.saveas(path)
+
+
+def make_title_far_base(path):
+    """The title block with a logo, drawn 1000 away from its block's origin (its base point
+    where the drawing is), as CAXA's blocks are."""
+    doc = new_drawing()
+    title_block(doc, base=(1000, -500), logo=True)
+    doc.modelspace().add_blockref("TB", (200, 100)).add_auto_attribs(TITLE_VALUES)
     doc.saveas(path)
 
 
@@ -242,6 +258,13 @@ CASES = [
     # once emptied; the invisible attribute is no text; the new text copies a label of the
     # block into model space, where the reference shows it.
     Case("title_attributes", make_title, ["--window", "190,90,310,130", "--blocks"],
+         TITLE_GRID,
+         [["図番", "B-200", "備考"], ["日付", "2024-04-01", "承認"], ["作成", "", "済"]],
+         change=((1, 2), "B-200"), empty=(3, 2), fill=((3, 3), "済"),
+         new_text=("Model", (272, 102.5), 0, H)),
+    # The same drawn far from its block's origin, with a filled logo: the window around what
+    # the reference shows takes it.
+    Case("title_far_base", make_title_far_base, ["--window", "190,90,310,130", "--blocks"],
          TITLE_GRID,
          [["図番", "B-200", "備考"], ["日付", "2024-04-01", "承認"], ["作成", "", "済"]],
          change=((1, 2), "B-200"), empty=(3, 2), fill=((3, 3), "済"),

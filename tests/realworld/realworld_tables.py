@@ -43,6 +43,7 @@ import sys
 import tempfile
 
 import ezdxf
+import ezdxf.bbox
 from ezdxf.math import Vec2, Vec3
 
 TOLERANCE = 0.1
@@ -236,29 +237,6 @@ class Item:
         return self.e.dxftype()
 
 
-# The point a part of a reference of no other kind counts by: where its first group 10 is.
-POINT_OF = {"CIRCLE": "center", "ARC": "center", "ELLIPSE": "center", "POINT": "location",
-            "SOLID": "vtx0", "TRACE": "vtx0", "3DFACE": "vtx0", "HATCH": "elevation",
-            "MPOLYGON": "elevation", "POLYLINE": "elevation", "DIMENSION": "defpoint",
-            "SHAPE": "insert", "IMAGE": "insert", "WIPEOUT": "insert", "TOLERANCE": "insert",
-            "ACAD_TABLE": "insert", "VIEWPORT": "center", "RAY": "start", "XLINE": "start",
-            "MLINE": "start_location"}
-
-
-def first_point(record):
-    """The first group 10 of a record of a kind the pick does not read, in its own
-    coordinates, or None."""
-    kind = record.dxftype()
-    if kind == "SPLINE":
-        return Vec2(record.control_points[0]) if len(record.control_points) else None
-    if kind == "LEADER":
-        return Vec2(record.vertices[0]) if len(record.vertices) else None
-    name = POINT_OF.get(kind)
-    if name is None or not record.dxf.hasattr(name):
-        return None
-    return Vec2(record.dxf.get(name))
-
-
 def real_record(e):
     while e.is_virtual and e.source_of_copy is not None:
         e = e.source_of_copy
@@ -266,27 +244,27 @@ def real_record(e):
 
 
 def placed_parts(insert, depth=0):
-    """(entity in the space's coordinates, record in the file, matrix from the record's
-    coordinates to the space's) for what a reference shows, in order: its block's entities (a
-    nested reference's parts in its place, each element of an array in turn), then its visible
-    attributes. Attribute definitions are not shown; nesting stops 16 deep."""
+    """(entity in the space's coordinates, record in the file) for what a reference shows, in
+    order: its block's entities (a nested reference's parts in its place, each element of an
+    array in turn), then its visible attributes. Attribute definitions are not shown; nesting
+    stops 16 deep."""
     if depth < 16 and insert.doc.blocks.get(insert.dxf.name) is not None:
         elements = list(insert.multi_insert()) if insert.mcount > 1 else [insert]
         for element in elements:
-            matrix = element.matrix44()
             for e in element.virtual_entities():
                 if e.dxftype() == "INSERT":
                     yield from placed_parts(e, depth + 1)
                 else:
-                    yield e, real_record(e), matrix
+                    yield e, real_record(e)
     for attrib, record in zip(insert.attribs, real_record(insert).attribs):
         if not attrib.dxf.get("flags", 0) & 1:
-            yield attrib, record, None
+            yield attrib, record
 
 
-def part_inside(e, record, matrix, rect, window):
-    """Whether one part of a reference is inside the rectangle (window) or touches it; None
-    for a part that does not count."""
+def part_inside(e, rect, window):
+    """Whether one part of a reference is inside the rectangle (window) or touches it (a text
+    by the point it is placed by, a line by its segments, any other part by the box ezdxf
+    finds around it); None for a part with nothing to show."""
     kind = e.dxftype()
     if kind in ("TEXT", "ATTRIB", "MTEXT"):
         return inside(pick_point(e), rect)
@@ -297,10 +275,18 @@ def part_inside(e, record, matrix, rect, window):
         if window:
             return all(inside(a, rect) and inside(b, rect) for a, b in parts)
         return any(segment_touches(a, b, rect) for a, b in parts)
-    p = first_point(record)
-    if p is None or matrix is None:
+    try:
+        box = ezdxf.bbox.extents([e])
+    except Exception:  # what ezdxf cannot measure, a CAD would not show either
         return None
-    return inside(Vec2(matrix.transform((p.x, p.y, 0))), rect)
+    if not box.has_data:
+        return None
+    x1, y1, x2, y2 = min(rect[0], rect[2]), min(rect[1], rect[3]), max(rect[0], rect[2]), max(
+        rect[1], rect[3])
+    lo, hi = box.extmin, box.extmax
+    if window:
+        return x1 <= lo.x and hi.x <= x2 and y1 <= lo.y and hi.y <= y2
+    return lo.x <= x2 and x1 <= hi.x and lo.y <= y2 and y1 <= hi.y
 
 
 def picked(doc, case):
@@ -319,11 +305,12 @@ def picked(doc, case):
         if kind == "INSERT" and blocks:
             parts = list(placed_parts(e))
             if rect is not None:
-                verdicts = [v for v in (part_inside(p, r, m, rect, window) for p, r, m in parts)
+                verdicts = [v for v in (part_inside(p, rect, window) for p, _ in parts)
                             if v is not None]
-                if not (all(verdicts) and verdicts if window else any(verdicts)):
+                taken = bool(verdicts) and all(verdicts) if window else any(verdicts)
+                if not taken:
                     continue
-            for part, record, _ in parts:
+            for part, record in parts:
                 if part.dxftype() in kinds or part.dxftype() == "ATTRIB":
                     result.append(Item(part, record, placed, e))
                 placed += 1
