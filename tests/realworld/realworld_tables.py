@@ -16,11 +16,20 @@ inside its drawn box, half a text height in from the edge its alignment holds it
 middle of the box where it is centred, and of all the lines of a multi-line text). Of two texts
 drawn in one cell the later one in the file is the cell's text, as the tool shows it.
 
+With --blocks a picked block reference shows what ezdxf places for it (its block's entities
+moved, scaled and turned as the reference shows them, nested references and arrays all the way
+down, then its visible attributes); a window takes a reference all of whose parts lie inside,
+a crossing one of whose parts touches. Where the texts of such a pick all stand turned by one
+angle and its lines run along and across them, the table is read with the sheet turned so that
+they stand upright. --layout NAME reads the pick in that paper-space layout.
+
 For each table: extract gives that grid; apply with a changed, an emptied and a filled cell
-writes exactly those edits (the changed text's value, the emptied text gone, one new text copied
-from its column's reference and moved by whole cells, every other entity as it was), which
-extract and the outside reading then find; an apply that types every cell as it is leaves the
-drawing byte-identical (a drawing the tool repairs aside: only the repaired handles may differ).
+writes exactly those edits where the drawing shows them (the changed text's or attribute's
+value, the emptied text gone or the emptied attribute's value empty, one new text in the
+reference's space copied from its column's reference as the drawing shows it and moved by
+whole cells, every other entity as it was), which extract and the outside reading then find; an
+apply that types every cell as it is leaves the drawing byte-identical (a drawing the tool
+repairs aside: only the repaired handles may differ).
 """
 
 import json
@@ -34,7 +43,8 @@ import sys
 import tempfile
 
 import ezdxf
-from ezdxf.math import Vec2
+import ezdxf.bbox
+from ezdxf.math import Vec2, Vec3
 
 TOLERANCE = 0.1
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -57,6 +67,8 @@ class Case:
         self.fill = None  # ((row, col), value)
         self.seen = {}  # (row, col) -> handle or None: where the outside reading is overruled
         self.repaired = []  # handles a repair of the drawing renumbers
+        # (row, col) -> (block, uses): an edit refused, the block's text being shown that often
+        self.refused = {}
 
     def option(self, name):
         if name in self.options:
@@ -92,6 +104,8 @@ def read_cases(path):
                     case.seen[cell_ref(args[0])] = None if args[1] == "-" else args[1].upper()
                 elif kind == "repaired":
                     case.repaired.append(args[0].upper())
+                elif kind == "refused":
+                    case.refused[cell_ref(args[0])] = (args[1], int(args[2]))
                 else:
                     raise ValueError("unknown line kind %r" % kind)
             except (ValueError, IndexError, AttributeError) as e:
@@ -110,7 +124,7 @@ def unescape(text):
 
 def text_value(e):
     if e.dxftype() == "MTEXT":
-        return unescape(e.plain_text())
+        return unescape(e.plain_text(fast=False))
     return unescape(e.dxf.text)
 
 
@@ -150,7 +164,8 @@ def seen_point(e):
         anchor = drawn_anchor(e)
         if halign in (3, 5):  # aligned and fit: drawn between the two points
             anchor = (Vec2(e.dxf.insert) + Vec2(e.dxf.align_point)) / 2
-        dx = {0: h / 2, 2: -h / 2}.get(halign, 0.0)
+        # an empty value (an attribute not filled in yet) has a box of no width
+        dx = {0: h / 2, 2: -h / 2}.get(halign, 0.0) if text_value(e) else 0.0
         # baseline and bottom hold the text by its foot, middle by its middle, top by its top
         dy = (h / 2, h / 2, 0.0, -h / 2)[valign] if halign != 4 else 0.0
         angle = e.dxf.get("rotation", 0.0)
@@ -195,26 +210,115 @@ def segments(e):
 
 def layout_of(doc, case):
     name = case.option("--layout")
-    if "--blocks" in case.options:
-        raise Failure("the outside reading does not expand block references yet")
-    if name is None or name == "Model":
+    if name is None or name.upper() == "MODEL":
         return doc.modelspace()
-    return doc.layouts.get(name)
+    for layout in doc.layouts:
+        if layout.name.upper() == name.upper():
+            return layout
+    raise Failure("the drawing has no layout %r" % name)
+
+
+class Item:
+    """One entity of the pick as the drawing shows it: an entity of the space, or one a picked
+    block reference places (ezdxf's copy of it, moved to where the reference shows it, or one of
+    the reference's attributes)."""
+
+    def __init__(self, e, record, placed=None, outermost=None):
+        self.e = e  # in the space's coordinates
+        self.record = record  # what the file holds: the entity, the block's entity, the ATTRIB
+        self.placed = placed  # the order among the entities references placed, or None
+        self.outermost = outermost  # the picked reference that placed it
+
+    @property
+    def handle(self):
+        return self.record.dxf.handle.upper()
+
+    def kind(self):
+        return self.e.dxftype()
+
+
+def real_record(e):
+    while e.is_virtual and e.source_of_copy is not None:
+        e = e.source_of_copy
+    return e
+
+
+def placed_parts(insert, depth=0):
+    """(entity in the space's coordinates, record in the file) for what a reference shows, in
+    order: its block's entities (a nested reference's parts in its place, each element of an
+    array in turn), then its visible attributes. Attribute definitions are not shown; nesting
+    stops 16 deep."""
+    if depth < 16 and insert.doc.blocks.get(insert.dxf.name) is not None:
+        elements = list(insert.multi_insert()) if insert.mcount > 1 else [insert]
+        for element in elements:
+            for e in element.virtual_entities():
+                if e.dxftype() == "INSERT":
+                    yield from placed_parts(e, depth + 1)
+                else:
+                    yield e, real_record(e)
+    for attrib, record in zip(insert.attribs, real_record(insert).attribs):
+        if not attrib.dxf.get("flags", 0) & 1:
+            yield attrib, record
+
+
+def part_inside(e, rect, window):
+    """Whether one part of a reference is inside the rectangle (window) or touches it (a text
+    by the point it is placed by, a line by its segments, any other part by the box ezdxf
+    finds around it); None for a part with nothing to show."""
+    kind = e.dxftype()
+    if kind in ("TEXT", "ATTRIB", "MTEXT"):
+        return inside(pick_point(e), rect)
+    if kind in ("LINE", "LWPOLYLINE"):
+        parts = segments(e)
+        if not parts:
+            return False if window else None
+        if window:
+            return all(inside(a, rect) and inside(b, rect) for a, b in parts)
+        return any(segment_touches(a, b, rect) for a, b in parts)
+    try:
+        box = ezdxf.bbox.extents([e])
+    except Exception:  # what ezdxf cannot measure, a CAD would not show either
+        return None
+    if not box.has_data:
+        return None
+    x1, y1, x2, y2 = min(rect[0], rect[2]), min(rect[1], rect[3]), max(rect[0], rect[2]), max(
+        rect[1], rect[3])
+    lo, hi = box.extmin, box.extmax
+    if window:
+        return x1 <= lo.x and hi.x <= x2 and y1 <= lo.y and hi.y <= y2
+    return lo.x <= x2 and x1 <= hi.x and lo.y <= y2 and y1 <= hi.y
 
 
 def picked(doc, case):
-    """The lines and texts of the pick, in file order."""
+    """The lines and texts of the pick as Items, in the order the tool reads them: the space's
+    in file order, a picked reference's parts in its place."""
     kinds = {"LINE", "LWPOLYLINE", "TEXT"}
     if "--mtext" in case.options:
         kinds.add("MTEXT")
+    blocks = "--blocks" in case.options
     window, crossing = case.option("--window"), case.option("--crossing")
     rect = [float(v) for v in (window or crossing).split(",")] if window or crossing else None
     result = []
+    placed = 0
     for e in layout_of(doc, case):
-        if e.dxftype() not in kinds:
+        kind = e.dxftype()
+        if kind == "INSERT" and blocks:
+            parts = list(placed_parts(e))
+            if rect is not None:
+                verdicts = [v for v in (part_inside(p, rect, window) for p, _ in parts)
+                            if v is not None]
+                taken = bool(verdicts) and all(verdicts) if window else any(verdicts)
+                if not taken:
+                    continue
+            for part, record in parts:
+                if part.dxftype() in kinds or part.dxftype() == "ATTRIB":
+                    result.append(Item(part, record, placed, e))
+                placed += 1
+            continue
+        if kind not in kinds:
             continue
         if rect is not None:
-            if e.dxftype() in ("TEXT", "MTEXT"):
+            if kind in ("TEXT", "MTEXT"):
                 if not inside(pick_point(e), rect):
                     continue
             else:
@@ -226,8 +330,41 @@ def picked(doc, case):
                         continue
                 elif not any(segment_touches(a, b, rect) for a, b in parts):
                     continue
-        result.append(e)
+        result.append(Item(e, e))
     return result
+
+
+def text_angle(e):
+    return e.get_rotation() if e.dxftype() == "MTEXT" else e.dxf.get("rotation", 0.0)
+
+
+def apart(a, b, period):
+    d = math.fmod(abs(a - b), period)
+    return min(d, period - d)
+
+
+def turn_of(items):
+    """The angle the texts of the pick all stand at where its rules run along and across
+    them (a table on a turned sheet), else 0. A slanted line (a logo's edge), which runs
+    neither along nor across the sheet, is no rule."""
+    turn = None
+    directions = []
+    for item in items:
+        if item.kind() in ("TEXT", "ATTRIB", "MTEXT"):
+            angle = text_angle(item.e)
+            if turn is None:
+                turn = angle % 360.0
+            elif apart(turn, angle, 360.0) > 0.5:
+                return 0.0
+        else:
+            for a, b in segments(item.e):
+                if a != b:
+                    directions.append(math.degrees(math.atan2(b.y - a.y, b.x - a.x)))
+    if turn is None or apart(turn, 0.0, 360.0) <= 0.5:
+        return 0.0
+    if any(apart(d, turn, 90.0) > 0.5 and apart(d, 0.0, 90.0) <= 0.5 for d in directions):
+        return 0.0
+    return turn
 
 
 def merged(values, descending):
@@ -240,10 +377,18 @@ def merged(values, descending):
 
 
 class Grid:
-    """Boundaries and data cells, cells[(row, col)] = (text, handle), rows and columns from 1."""
+    """Boundaries and data cells, cells[(row, col)] = (text, handle, placed), rows and columns
+    from 1: the handle of the record the file holds (for a text a block reference shows, the
+    block's text or the reference's ATTRIB), and for such a text the order the references
+    placed it in (None for a text of the space). turn: the angle the table is read turned by;
+    items: the texts by handle (the last one placed, for a block's text shown more than once),
+    shown: the text each cell shows."""
 
-    def __init__(self, tate, yoko, cells):
+    def __init__(self, tate, yoko, cells, turn=0.0, items=None, shown=None):
         self.tate, self.yoko, self.cells = tate, yoko, cells
+        self.turn = turn
+        self.items = items or {}
+        self.shown = shown or {}
 
     def cell_of(self, p):
         row = next((r for r in range(1, len(self.yoko)) if self.yoko[r - 1] > p.y > self.yoko[r]),
@@ -253,40 +398,59 @@ class Grid:
         return None if row is None or col is None else (row, col)
 
     def text(self, cell):
-        return self.cells.get(cell, ("", None))[0]
+        return self.cells.get(cell, ("", None, None))[0]
 
     def handle(self, cell):
-        return self.cells.get(cell, ("", None))[1]
+        return self.cells.get(cell, ("", None, None))[1]
+
+    def item(self, cell):
+        return self.shown.get(cell) or self.items.get(self.handle(cell))
+
+    def copy(self):
+        return Grid(self.tate, self.yoko, dict(self.cells), self.turn, self.items,
+                    dict(self.shown))
 
 
 def outside_reading(doc, case):
-    entities = picked(doc, case)
+    items = picked(doc, case)
+    turn = turn_of(items) if "--blocks" in case.options else 0.0
+
+    def upright(p):
+        return Vec2(p).rotate_deg(-turn) if turn else Vec2(p)
+
     tate, yoko = [], []
-    for e in entities:
-        for a, b in segments(e) if e.dxftype() in ("LINE", "LWPOLYLINE") else []:
+    for item in items:
+        for a, b in segments(item.e) if item.kind() in ("LINE", "LWPOLYLINE") else []:
+            a, b = upright(a), upright(b)
             if abs(a.x - b.x) < TOLERANCE:
                 tate.append(a.x)
             elif abs(a.y - b.y) < TOLERANCE:
                 yoko.append(a.y)
-    grid = Grid(merged(tate, False), merged(yoko, True), {})
-    by_handle = {}
-    for e in entities:
-        if e.dxftype() in ("TEXT", "MTEXT"):
-            by_handle[e.dxf.handle.upper()] = e
-            cell = grid.cell_of(seen_point(e))
+    grid = Grid(merged(tate, False), merged(yoko, True), {}, turn)
+    for item in items:
+        if item.kind() in ("TEXT", "MTEXT", "ATTRIB"):
+            grid.items[item.handle] = item
+            cell = grid.cell_of(upright(seen_point(item.e)))
             if cell is not None:
-                grid.cells[cell] = (text_value(e), e.dxf.handle.upper())
+                grid.cells[cell] = (text_value(item.e), item.handle, item.placed)
+                grid.shown[cell] = item
     for cell, handle in case.seen.items():
         if handle is None:
             grid.cells.pop(cell, None)
-        elif handle not in by_handle:
+            grid.shown.pop(cell, None)
+        elif handle not in grid.items:
             raise Failure("seen %d,%d: %s is no text of the pick" % (cell + (handle,)))
         else:
-            grid.cells[cell] = (text_value(by_handle[handle]), handle)
+            item = grid.items[handle]
+            grid.cells[cell] = (text_value(item.e), handle, item.placed)
+            grid.shown[cell] = item
     return grid
 
 
 # --- running the tool -----------------------------------------------------------------------
+
+# The ids the tool gives the texts a block reference places: this less their order.
+PLACED_IDS = -(1 << 40)
 
 
 def run_cli(cli, args, expect_rc=0):
@@ -298,6 +462,16 @@ def run_cli(cli, args, expect_rc=0):
     return out, err
 
 
+def tool_id(text):
+    """(handle, None) for an id that is a handle, (None, order) for a placed text's id."""
+    value = int(text, 16)
+    if value >= 1 << 63:
+        value -= 1 << 64
+    if value <= PLACED_IDS:
+        return None, PLACED_IDS - value
+    return text.upper(), None
+
+
 def tool_reading(cli, drawing, case):
     out, err = run_cli(cli, ["extract", drawing, "--json"] + case.options)
     data = json.loads(out)
@@ -305,7 +479,8 @@ def tool_reading(cli, drawing, case):
     for r, row in enumerate(data["cells"], 1):
         for c, cell in enumerate(row, 1):
             if cell["text"] or cell["id"]:
-                cells[(r, c)] = (cell["text"], cell["id"].upper() if cell["id"] else None)
+                cells[(r, c)] = (cell["text"],) + (tool_id(cell["id"]) if cell["id"] else
+                                                   (None, None))
     return Grid(data["tate"], data["yoko"], cells), data["log"], err
 
 
@@ -315,7 +490,10 @@ def same_boundaries(a, b):
 
 
 def compare(expected, actual, what):
-    """Differences between two grids, as lines; boundaries first, then cell by cell."""
+    """Differences between the outside reading and the tool's, as lines; boundaries first,
+    then cell by cell: the same text, from the same entity of the space, or from what a block
+    reference placed (the tool numbers those in the order it met them, which must be the order
+    the outside reading met them in)."""
     problems = []
     for name in ("tate", "yoko"):
         e, a = getattr(expected, name), getattr(actual, name)
@@ -323,23 +501,44 @@ def compare(expected, actual, what):
             problems.append("%s %s: %s, expected %s" % (what, name, a, e))
     if problems:
         return problems
+    orders = []
     for cell in sorted(set(expected.cells) | set(actual.cells)):
-        e = expected.cells.get(cell, ("", None))
-        a = actual.cells.get(cell, ("", None))
-        if e != a:
+        text, handle, placed = expected.cells.get(cell, ("", None, None))
+        a_text, a_handle, a_placed = actual.cells.get(cell, ("", None, None))
+        if placed is not None and a_placed is not None:
+            orders.append((placed, a_placed, cell))
+            same = text == a_text and a_handle in (None, handle)
+        else:
+            same = (text, handle, placed) == (a_text, a_handle, a_placed)
+        if not same:
             problems.append("%s cell %d,%d: %r (%s), expected %r (%s)" % (
-                (what,) + cell + (a[0], a[1], e[0], e[1])))
+                (what,) + cell + (a_text, described(a_handle, a_placed), text,
+                                  described(handle, placed))))
+    orders.sort()
+    for (_, a, cell), (_, b, next_cell) in zip(orders, orders[1:]):
+        if a >= b:
+            problems.append("%s cells %d,%d and %d,%d: placed in another order than the "
+                            "references place them" % ((what,) + cell + next_cell))
     return problems
 
 
+def described(handle, placed):
+    if placed is None:
+        return handle
+    return "placed %d%s" % (placed, " from " + handle if handle else "")
+
+
 def show(expected, actual):
+    print("turned by %g" % expected.turn)
     for name in ("tate", "yoko"):
         print("%s outside %s" % (name, getattr(expected, name)))
         print("%s tool    %s" % (name, getattr(actual, name)))
     for cell in sorted(set(expected.cells) | set(actual.cells)):
-        e = expected.cells.get(cell, ("", None))
-        a = actual.cells.get(cell, ("", None))
-        print("%s %d,%d %-40r %-6s | %r %s" % (("  " if e == a else "!!",) + cell + e + a))
+        e = expected.cells.get(cell, ("", None, None))
+        a = actual.cells.get(cell, ("", None, None))
+        same = e[0] == a[0] and (e[1] == a[1] or e[2] is not None and a[2] is not None)
+        print("%s %d,%d %-40r %-14s | %r %s" % (("  " if same else "!!",) + cell + (
+            e[0], described(e[1], e[2]), a[0], described(a[1], a[2]))))
 
 
 # --- edits and their checks -----------------------------------------------------------------
@@ -354,14 +553,18 @@ def spreadsheet_field(value):
 def edits_file(path, grid, values):
     """A paste of the rows holding `values` ({cell: text}), each row from its first column up
     to its last edited one with the grid's own texts elsewhere; an empty line leaves a row as
-    it is. The last line stays a line of its own even when it holds only empty cells."""
+    it is, so a row whose edits make it one takes the next column's text too. The last line
+    stays a line of its own even when it holds only empty cells."""
     rows = []
     for row in range(1, max(r for r, _ in values) + 1):
         cols = [c for r, c in values if r == row]
         if not cols:
             rows.append("")
             continue
-        fields = [values.get((row, c), grid.text((row, c))) for c in range(1, max(cols) + 1)]
+        last = max(cols)
+        if last == 1 and not values[(row, 1)]:
+            last = 2
+        fields = [values.get((row, c), grid.text((row, c))) for c in range(1, last + 1)]
         rows.append("\t".join(spreadsheet_field(v) for v in fields))
     with open(path, "w", encoding="utf-8", newline="") as f:
         f.write("\r\n".join(rows) + "\r\n\r\n")
@@ -374,45 +577,64 @@ def whole_grid_file(path, grid):
 
 
 def entities_by_handle(doc):
+    """Every graphical entity of the layouts and blocks, and every attribute of a reference."""
     result = {}
+
+    def note(e):
+        result[e.dxf.handle.upper()] = e
+        if e.dxftype() == "INSERT":
+            for attrib in e.attribs:
+                result[attrib.dxf.handle.upper()] = attrib
+
     for layout in doc.layouts:
         for e in layout:
-            result[e.dxf.handle.upper()] = e
+            note(e)
     for block in doc.blocks:
         for e in block:
-            result[e.dxf.handle.upper()] = e
+            note(e)
     return result
 
 
 def attributes(e, leave_out=()):
     skip = {"handle"} | set(leave_out)
+    if e.doc is not None and e.doc.dxfversion <= "AC1009":
+        skip.add("owner")  # R12 keeps none: ezdxf makes them up, from $HANDSEED
     return {k: v for k, v in e.dxfattribs().items() if k not in skip}
 
 
+def is_attribute(e):
+    return e.dxftype() == "ATTRIB"
+
+
 def check_written(case, before_doc, after_doc, grid, reference, new_handles):
-    """The outside reading of the edited drawing: only the three edits, the new text a copy
-    of its column's reference moved by whole cells."""
+    """The outside reading of the edited drawing: only the three edits (an emptied attribute
+    keeps its place with an empty value), the new text a copy of its column's reference as the
+    drawing shows it, moved by whole cells."""
     problems = []
     before, after = entities_by_handle(before_doc), entities_by_handle(after_doc)
     (changed_cell, changed_value), emptied_cell = case.change, case.empty
-    changed, emptied = grid.handle(changed_cell), grid.handle(emptied_cell)
+    # a refused edit leaves its text as it was
+    changed = None if changed_cell in case.refused else grid.handle(changed_cell)
+    emptied = None if emptied_cell in case.refused else grid.handle(emptied_cell)
     if len(new_handles) != (1 if case.fill else 0):
         return ["new entities %s, expected %s" % (sorted(new_handles),
                                                   "one" if case.fill else "none")]
     for handle, e in before.items():
-        if handle == emptied:
+        if handle == emptied and not is_attribute(e):
             if handle in after:
                 problems.append("emptied text %s is still there" % handle)
             continue
         if handle not in after:
             problems.append("%s %s is gone" % (e.dxftype(), handle))
             continue
-        if handle == changed:
-            if text_value(after[handle]) != changed_value:
-                problems.append("changed text %s reads %r, expected %r" % (
-                    handle, text_value(after[handle]), changed_value))
+        if handle in (changed, emptied):
+            value = changed_value if handle == changed else ""
+            if text_value(after[handle]) != value:
+                problems.append("%s %s reads %r, expected %r" % (
+                    "changed text" if handle == changed else "emptied attribute", handle,
+                    text_value(after[handle]), value))
             if attributes(after[handle], ["text"]) != attributes(e, ["text"]):
-                problems.append("changed text %s: %r -> %r" % (
+                problems.append("edited text %s: %r -> %r" % (
                     handle, attributes(e, ["text"]), attributes(after[handle], ["text"])))
             continue
         if e.dxftype() != after[handle].dxftype() or attributes(e) != attributes(after[handle]):
@@ -422,43 +644,82 @@ def check_written(case, before_doc, after_doc, grid, reference, new_handles):
             problems.append("MTEXT %s content changed: %r -> %r" % (handle, e.text,
                                                                    after[handle].text))
     if case.fill:
-        problems += check_new_text(case, grid, before[reference], after[new_handles[0]],
+        problems += check_new_text(case, grid, reference, after, after[new_handles[0]],
                                    after_doc)
     return problems
 
 
-def check_new_text(case, grid, ref, new, doc):
+# What an attribute holds that a text does not.
+ATTRIBUTE_ONLY = {"tag", "flags", "field_length", "lock_position", "version", "prompt"}
+
+
+def same_value(a, b):
+    if isinstance(a, float) or isinstance(b, float):
+        return isinstance(a, (int, float)) and isinstance(b, (int, float)) and math.isclose(
+            a, b, rel_tol=1e-9, abs_tol=1e-9)
+    if hasattr(a, "isclose") and hasattr(b, "isclose"):
+        return a.isclose(b, abs_tol=1e-9)
+    return a == b
+
+
+def drawn_attributes(e):
+    """What a new text copies of its reference, as the drawing shows it: every attribute but
+    its value and points (and an attribute's own), the direction of an MTEXT as its angle; an
+    attribute at its default value is left out, as if unset."""
+    result = {}
+    for k, v in attributes(e, {"text", "insert", "align_point", "owner", "text_direction",
+                               "rotation"} | ATTRIBUTE_ONLY).items():
+        default = e.dxf.get_default(k)
+        if default is None or not same_value(v, Vec3(default) if isinstance(v, Vec3) else
+                                             default):
+            result[k] = v
+    angle = e.get_rotation() if e.dxftype() == "MTEXT" else e.dxf.get("rotation", 0.0)
+    result["angle"] = round(angle % 360.0, 6) % 360.0
+    return result
+
+
+def check_new_text(case, grid, ref_cell, after, new, doc):
+    """The new text: below $HANDSEED, in the space of its reference (of the reference that
+    shows it, for a text a block reference places), a copy of the reference as the drawing
+    shows it (an attribute's copy a TEXT), moved by whole cells of the table as it is read."""
     problems = []
     (filled_cell, filled_value) = case.fill
-    reference = ref.dxf.handle.upper()
+    item = grid.item(ref_cell)
+    ref, reference = item.e, item.handle
     seed = int(doc.header.get("$HANDSEED", "0"), 16)
     if int(new.dxf.handle, 16) >= seed:
         problems.append("new text %s is not below $HANDSEED %X" % (new.dxf.handle, seed))
-    if new.dxftype() != ref.dxftype():
+    kind = "TEXT" if is_attribute(ref) else ref.dxftype()
+    if new.dxftype() != kind:
         return problems + ["new text %s is a %s, its reference %s a %s" % (
             new.dxf.handle, new.dxftype(), reference, ref.dxftype())]
+    space = after[(item.outermost or item.record).dxf.handle.upper()].dxf.owner
+    if new.dxf.owner != space:
+        problems.append("new text %s stands in the space %s, its reference in %s" % (
+            new.dxf.handle, new.dxf.owner, space))
     if text_value(new) != filled_value:
         problems.append("new text reads %r, expected %r" % (text_value(new), filled_value))
     # Moved by whole cells: the point it is drawn from keeps the reference's offset in its cell.
-    ref_cell = next(cell for cell, (_, h) in grid.cells.items() if h == reference)
     shift = Vec2(grid.tate[filled_cell[1] - 1] - grid.tate[ref_cell[1] - 1],
                  grid.yoko[filled_cell[0] - 1] - grid.yoko[ref_cell[0] - 1])
+    shift = shift.rotate_deg(grid.turn)
     moved = drawn_anchor(new) - drawn_anchor(ref)
     if not moved.isclose(shift, abs_tol=1e-6):
         problems.append("new text %s moved by %s from its reference %s, expected %s" % (
             new.dxf.handle, moved, reference, shift))
-    leave_out = ["text", "insert", "align_point"]
-    if attributes(new, leave_out) != attributes(ref, leave_out):
-        problems.append("new text %s is no copy of %s: %r, expected %r" % (
-            new.dxf.handle, reference, attributes(new, leave_out), attributes(ref, leave_out)))
+    mine, theirs = drawn_attributes(new), drawn_attributes(ref)
+    if set(mine) != set(theirs) or not all(same_value(mine[k], theirs[k]) for k in mine):
+        problems.append("new text %s is no copy of %s as the drawing shows it: %r, expected "
+                        "%r" % (new.dxf.handle, reference, mine, theirs))
     return problems
 
 
 def reference_of(grid, col):
-    """The text the tool copies for a new one in column `col`: the topmost from row 2 down."""
+    """The cell of the text the tool copies for a new one in column `col`: the topmost from
+    row 2 down."""
     for row in range(2, len(grid.yoko)):
         if grid.handle((row, col)):
-            return grid.handle((row, col))
+            return row, col
     return None
 
 
@@ -488,9 +749,25 @@ def check_noop(case, original, written):
 # --- one table --------------------------------------------------------------------------------
 
 
+def refusal_line(cell, block, uses):
+    return "Row= %d, Col= %d : ブロック「%s」は図面で %d 回使われているため変更しません." % (
+        cell + (block, uses))
+
+
+class Outcome:
+    """What a run found, for checks of the caller's own: the outside reading before, the grid
+    the edits should give, the edited drawing as ezdxf reads it and its new text's handle."""
+
+    def __init__(self, expected, want, after, new_handle):
+        self.expected, self.want, self.after, self.new_handle = expected, want, after, new_handle
+
+
 def run_case(cli, drawings, case, work):
+    return run_table(cli, os.path.join(drawings, case.drawing), case, work)
+
+
+def run_table(cli, drawing, case, work):
     ezdxf.options.use_matplotlib = False
-    drawing = os.path.join(drawings, case.drawing)
     doc = ezdxf.readfile(drawing)
     expected = outside_reading(doc, case)
     actual, log, err = tool_reading(cli, drawing, case)
@@ -520,21 +797,34 @@ def run_case(cli, drawings, case, work):
     edits = os.path.join(work, "edits.tsv")
     out = os.path.join(work, "edited.dxf")
     edits_file(edits, expected, values)
-    stdout, _ = run_cli(cli, ["apply", drawing, edits, "-o", out] + case.options)
-    summary = "[更新] 編集 = 1, 追加 = %d, 削除 = 1" % (1 if case.fill else 0)
-    if stdout.splitlines()[-1:] != [summary]:
-        problems.append("apply printed %r, expected it to end in %r" % (stdout, summary))
+    stdout, _ = run_cli(cli, ["apply", drawing, edits, "-o", out] + case.options,
+                        3 if case.refused else 0)
+    changes = 0 if changed_cell in case.refused else 1
+    erasures = 0 if emptied_cell in case.refused else 1
+    summary = "[更新] 編集 = %d, 追加 = %d, 削除 = %d" % (changes, 1 if case.fill else 0, erasures)
+    lines = [refusal_line(cell, *case.refused[cell]) for cell in sorted(case.refused)]
+    printed = stdout.splitlines()
+    refusals = [line for line in printed if "使われているため変更しません" in line]
+    if printed[-1:] != [summary] or refusals != lines:
+        problems.append("apply printed %r, expected it to end in %r and to refuse %r" % (
+            stdout, summary, lines))
 
     after = ezdxf.readfile(out)
     before_handles = set(entities_by_handle(doc))
     new_handles = [h for h in entities_by_handle(after) if h not in before_handles]
     problems += check_written(case, doc, after, expected, reference, new_handles)
 
-    want = Grid(expected.tate, expected.yoko, dict(expected.cells))
-    want.cells[changed_cell] = (changed_value, expected.handle(changed_cell))
-    del want.cells[emptied_cell]
+    want = expected.copy()
+    if changes:
+        want.cells[changed_cell] = (changed_value,) + expected.cells[changed_cell][1:]
+    if not erasures:
+        pass
+    elif is_attribute(expected.item(emptied_cell).record):
+        want.cells[emptied_cell] = ("",) + expected.cells[emptied_cell][1:]
+    else:
+        del want.cells[emptied_cell]
     if case.fill:
-        want.cells[filled_cell] = (filled_value, new_handles[0] if new_handles else None)
+        want.cells[filled_cell] = (filled_value, new_handles[0] if new_handles else None, None)
     reread, _, _ = tool_reading(cli, out, case)
     problems += compare(want, reread, "extract after apply")
     problems += compare(want, outside_reading(after, case), "outside reading after apply")
@@ -549,6 +839,7 @@ def run_case(cli, drawings, case, work):
         problems += check_noop(case, a.read(), b.read())
     if problems:
         raise Failure("\n".join(problems))
+    return Outcome(expected, want, after, new_handles[0] if new_handles else None)
 
 
 def main():
@@ -580,4 +871,5 @@ def main():
     print("%s: read, edited and written back as expected" % name)
 
 
-main()
+if __name__ == "__main__":
+    main()
