@@ -558,8 +558,8 @@ AcadTableRewrite AcadTable::rewrite(const std::vector<AcadCellEdit>& edits) cons
     const TextChunking contentChunking = recordChunking(all);
 
     AcadTableRewrite result;
-    std::vector<ByteSplice> entitySplices;
-    std::vector<ByteSplice> contentSplices;
+    std::vector<Splice> entitySplices;
+    std::vector<Splice> contentSplices;
     for (const AcadCellIndex& index : order) {
         const std::size_t i = indexOf(index);
         const AcadTableCell& cell = m_cells[i];
@@ -584,13 +584,13 @@ AcadTableRewrite AcadTable::rewrite(const std::vector<AcadCellEdit>& edits) cons
             continue;
         }
         for (const TableCellValue* value : inEntity) {
-            std::vector<ByteSplice> splices =
+            std::vector<Splice> splices =
                 rewriteTableCellValue(m_entity.bytes(), *value, text.raw, codec,
                                       chunkingOf(*value).value_or(entityChunking));
             std::move(splices.begin(), splices.end(), std::back_inserter(entitySplices));
         }
         if (inContent != nullptr) {
-            std::vector<ByteSplice> splices =
+            std::vector<Splice> splices =
                 rewriteTableCellValue(m_content->bytes(), *inContent, text.raw, codec,
                                       chunkingOf(*inContent).value_or(contentChunking));
             std::move(splices.begin(), splices.end(), std::back_inserter(contentSplices));
@@ -600,9 +600,9 @@ AcadTableRewrite AcadTable::rewrite(const std::vector<AcadCellEdit>& edits) cons
             result.formattingDropped.push_back(index);
         }
     }
-    result.entityBytes = applyByteSplices(m_entity.bytes(), std::move(entitySplices));
+    result.entityBytes = applySplices(m_entity.bytes(), std::move(entitySplices));
     if (m_content) {
-        result.contentBytes = applyByteSplices(m_content->bytes(), std::move(contentSplices));
+        result.contentBytes = applySplices(m_content->bytes(), std::move(contentSplices));
     }
     return result;
 }

@@ -198,6 +198,14 @@ std::optional<EntityId> Document::findByHandle(std::int64_t handle) const {
     return entry->value;
 }
 
+std::optional<EntityId> Document::findAnyByHandle(std::int64_t handle) const {
+    const HandleTable::Entry* entry = m_handles->find(handle);
+    if (!entry || entry->value == kNotAnEntity || m_entities[entry->value].erased) {
+        return std::nullopt;
+    }
+    return entry->value;
+}
+
 std::vector<EntityId> Document::modelSpaceEntities() const {
     std::vector<EntityId> ids;
     ids.reserve(m_entities.size());

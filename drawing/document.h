@@ -112,6 +112,9 @@ public:
     // handles of other objects (tables, blocks, VERTEX records, the entities of block
     // definitions) and for erased entities.
     std::optional<EntityId> findByHandle(std::int64_t handle) const;
+    // The same, the entities of block definitions included (a layout's paper space is kept in
+    // a block).
+    std::optional<EntityId> findAnyByHandle(std::int64_t handle) const;
     // The live model-space entities in file order, copies right after their sources.
     std::vector<EntityId> modelSpaceEntities() const;
     // Calls visit(id) for each live model-space entity in that same order.

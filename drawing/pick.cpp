@@ -119,7 +119,22 @@ bool referenceSelected(const Document& document, EntityId id, PickMode mode, con
         if (type == "TEXT" || type == "ATTRIB" || type == "MTEXT" || type == "LINE" ||
             type == "LWPOLYLINE") {
             part = selected(placed.view, mode, rect, placed.toSpace);
-        } else if (const std::optional<Point3> p = placed.view.point(10)) {
+        } else if (type == "POLYLINE") {
+            const std::vector<Polyline2dView::Vertex> vertices =
+                Polyline2dView(placed.view).vertices();
+            if (vertices.empty()) {
+                return;
+            }
+            auto inside = [&](const Polyline2dView::Vertex& v) {
+                const display::Point q = placed.toSpace.map({v.point.x, v.point.y});
+                return rect.contains(q.x, q.y);
+            };
+            part = mode == PickMode::Window ? std::all_of(vertices.begin(), vertices.end(), inside)
+                                            : std::any_of(vertices.begin(), vertices.end(), inside);
+        } else if (const std::optional<Point3> p = placed.view.point(10);
+                   p && type != "HATCH" && type != "MLINE") {
+            // A kind whose group 10 is where it stands (a circle's centre, a point); a hatch's
+            // is its elevation, not a place.
             const display::Point q = placed.toSpace.map({p->x, p->y});
             part = rect.contains(q.x, q.y);
         } else {

@@ -3,6 +3,7 @@
 #include "drawing/tablecellvalue.h"
 
 #include "drawing/dxferror.h"
+#include "drawing/pairsplice.h"
 #include "drawing/textcodec.h"
 
 #include <algorithm>
@@ -81,47 +82,7 @@ std::optional<TextChunking> chunkingOf(const TableCellValue& value) {
     return std::nullopt;
 }
 
-std::string applyByteSplices(std::string_view bytes, std::vector<ByteSplice> splices) {
-    std::sort(splices.begin(), splices.end(),
-              [](const ByteSplice& a, const ByteSplice& b) { return a.begin < b.begin; });
-    std::string out;
-    std::size_t cursor = 0;
-    for (const ByteSplice& splice : splices) {
-        out.append(bytes.substr(cursor, splice.begin - cursor));
-        out.append(splice.text);
-        cursor = splice.end;
-    }
-    out.append(bytes.substr(cursor));
-    return out;
-}
-
 namespace {
-
-std::size_t offsetIn(std::string_view bytes, const char* p) {
-    return static_cast<std::size_t>(p - bytes.data());
-}
-
-// A pair for code and value in the style of like's lines: its code's padding (right-aligned
-// where it was) and its line end.
-std::string pairLike(const Pair& like, int code, std::string_view value) {
-    const std::string_view codeLine(like.begin,
-                                    static_cast<std::size_t>(like.value.data() - like.begin));
-    const std::size_t first = codeLine.find_first_of("0123456789");
-    const std::size_t last = codeLine.find_first_not_of("0123456789", first);
-    const std::string number = std::to_string(code);
-    std::string text(first, ' ');
-    const std::size_t width = last - first;
-    if (number.size() < width && first > 0) {
-        text.append(width - number.size(), ' ');
-    }
-    text += number;
-    text.append(codeLine.substr(last));
-    text += value;
-    const char* valueEnd = like.value.data() + like.value.size();
-    const std::string_view lineEnd(valueEnd, static_cast<std::size_t>(like.end - valueEnd));
-    text += lineEnd.empty() ? std::string_view("\n") : lineEnd;
-    return text;
-}
 
 // raw cut into the parts its pairs hold, in text order, never inside a surrogate pair.
 std::vector<std::u16string_view> partsOf(std::u16string_view raw, bool chunksFirst) {
@@ -154,10 +115,10 @@ std::vector<std::u16string_view> partsOf(std::u16string_view raw, bool chunksFir
 
 } // namespace
 
-std::vector<ByteSplice> rewriteTableCellValue(std::string_view recordBytes,
-                                              const TableCellValue& value, std::u16string_view raw,
-                                              const TextCodec& codec, TextChunking chunking) {
-    std::vector<ByteSplice> splices;
+std::vector<Splice> rewriteTableCellValue(std::string_view recordBytes, const TableCellValue& value,
+                                          std::u16string_view raw, const TextCodec& codec,
+                                          TextChunking chunking) {
+    std::vector<Splice> splices;
     const Pair& like = value.textPairs.front();
     const std::vector<std::u16string_view> parts = partsOf(raw, chunking.chunksFirst);
     if (parts.size() == 1 && value.textPairs.size() == 1) {
@@ -168,7 +129,7 @@ std::vector<ByteSplice> rewriteTableCellValue(std::string_view recordBytes,
         std::string text;
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const bool groupOne = chunking.chunksFirst ? i + 1 == parts.size() : i == 0;
-            text += pairLike(like, groupOne ? 1 : chunking.code, codec.encode(parts[i]));
+            text += pairLineLike(like, groupOne ? 1 : chunking.code, codec.encode(parts[i]));
         }
         // The new pairs stand where the first old one stood; the others go.
         for (std::size_t i = 0; i < value.textPairs.size(); ++i) {

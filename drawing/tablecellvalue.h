@@ -4,6 +4,7 @@
 
 #include "drawing/pair.h"
 #include "drawing/pairreader.h"
+#include "drawing/pairsplice.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,22 +72,13 @@ inline constexpr std::size_t kTableTextChunk = 250;
 // Bytes a value line may hold (DXF's limit for long strings since release 2000).
 inline constexpr std::size_t kMaxValueLineBytes = 2049;
 
-// A change to a record's bytes: [begin, end), offsets into them, replaced by text.
-struct ByteSplice {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::string text;
-};
-// bytes with the splices applied; the splices must not overlap.
-std::string applyByteSplices(std::string_view bytes, std::vector<ByteSplice> splices);
-
 // The splices that make value (read from recordBytes, which must hold text pairs) hold raw: its
 // text pairs give way to new ones (one group 1, or chunks as chunking says for a string longer
 // than kTableTextChunk) in the style of its first text pair, and its group 302 takes raw too,
 // unless it was empty beside a string that was not (a writer that leaves it empty). Each pair
 // is encoded on its own with codec.
-std::vector<ByteSplice> rewriteTableCellValue(std::string_view recordBytes,
-                                              const TableCellValue& value, std::u16string_view raw,
-                                              const TextCodec& codec, TextChunking chunking);
+std::vector<Splice> rewriteTableCellValue(std::string_view recordBytes, const TableCellValue& value,
+                                          std::u16string_view raw, const TextCodec& codec,
+                                          TextChunking chunking);
 
 } // namespace drawing

@@ -209,7 +209,9 @@ struct DrawingSession::State {
             if (index < d.entityCount() && !d.isErased(static_cast<drawing::EntityId>(index))) {
                 return static_cast<drawing::EntityId>(index);
             }
-        } else if (const auto id = d.findByHandle(objectId)) {
+        } else if (const auto id = d.findAnyByHandle(objectId)) {
+            // An entity of a block definition stands in a space of its own only on a layout
+            // kept as a block; the others are offered as placed by their references.
             return *id;
         }
         throw CadError("ObjectById: no entity with the id " + std::to_string(objectId));
@@ -897,10 +899,10 @@ std::shared_ptr<CadEntity> makeEntity(const StatePtr& state, drawing::EntityId i
     return std::make_shared<DxfOther>(state, id, placed);
 }
 
-// The frame of a table whose texts all stand turned by one angle and whose lines run along and
+// The frame of a table whose texts all stand turned by one angle and whose rules run along and
 // across them (a title block on a sheet turned to portrait): the turn that stands it upright.
-// No turn for a table whose texts stand upright, or disagree, or whose lines run otherwise, or
-// whose geometry cannot be read.
+// No turn for a table whose texts stand upright, or disagree, or that has no rule along them
+// or none across, or whose geometry cannot be read.
 display::Transform tableFrame(const drawing::Document& d, const DrawingSession::State& state,
                               const std::vector<Member>& members) {
     constexpr double kTolerance = 0.5; // degrees
@@ -967,10 +969,16 @@ display::Transform tableFrame(const drawing::Document& d, const DrawingSession::
     if (!turn || apart(*turn, 0.0, 360.0) <= kTolerance) {
         return {};
     }
+    // Rules run along and across the texts; other lines (a logo's, a border's bevel) may be
+    // there too. With no rule in either direction it is no table of that turn.
+    bool along = false;
+    bool across = false;
     for (const double line : lines) {
-        if (apart(line, *turn, 90.0) > kTolerance) {
-            return {};
-        }
+        along = along || apart(line, *turn, 180.0) <= kTolerance;
+        across = across || apart(line, *turn + 90.0, 180.0) <= kTolerance;
+    }
+    if (!along || !across) {
+        return {};
     }
     return display::Transform::rotation(-*turn);
 }

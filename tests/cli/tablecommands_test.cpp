@@ -470,5 +470,45 @@ TEST_F(MTextTablesTest, MalformedMTextKeepsItsBytesUnlessEdited) {
               "fixed\tend\\\t\\U+12G4 bad\r\nR1\tr2\tr3\r\ns1\ts2\ts3\r\n");
 }
 
+// The CAD's table object, with the block option: read from its cells (the title merged over
+// the first row), a cell's new text written where the CAD keeps it (the entity, the
+// table-content object, the picture block) and read back by ezdxf; an empty cell cannot be
+// filled, and says so.
+TEST_F(TableCommandsTest, ATableObjectIsReadFromItsCellsAndWrittenWhereTheCadKeepsIt) {
+    const fs::path table = dir / "table.dxf";
+    fs::copy_file(sourceDir() / "tests" / "data" / "dxf-samples" / "acad_table_simple.dxf", table);
+    EXPECT_EQ(run(runExtract, {table.string()}).out.find("Title"), std::string::npos);
+    CommandRun r = run(runExtract, {table.string(), "--blocks"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Title\t\t\r\n1\t2\t3\r\n4\t5\t6\r\n");
+    writeFile(dir / "edits.tsv", "Tabelle\tnew\r\n\r\n\t55\t\r\n");
+    r = run(runApply, {table.string(), (dir / "edits.tsv").string(), "--blocks"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, "Row= 1, Col= 2 : 表オブジェクトの空いたセルには書き込めません.\n"
+                     "[更新] 編集 = 2, 追加 = 0, 削除 = 2\n");
+    EXPECT_EQ(run(runExtract, {table.string(), "--blocks"}).out,
+              "Tabelle\t\t\r\n1\t2\t3\r\n\t55\t\r\n");
+    const std::string read = ezdxf(R"PY(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+print(sorted(e.text for e in doc.blocks.get("*T1") if e.dxftype() == "MTEXT"))
+)PY",
+                                   table);
+    EXPECT_NE(read.find("['', '', '1', '2', '3', '55', 'Tabelle']"), std::string::npos) << read;
+    std::string tables;
+    const std::string script = (sourceDir() / "tests" / "drawing" / "ezdxf_acadtable.py").string();
+    const std::string command = "/usr/bin/python3 " + script + " " + (dir / "plan.dxf").string() +
+                                " " + table.string() + " 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer{};
+        std::size_t n = 0;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+            tables.append(buffer.data(), n);
+        }
+        EXPECT_EQ(pclose(pipe), 0) << tables;
+    }
+    EXPECT_NE(tables.find("entity|Tabelle|||1|2|3||55|"), std::string::npos) << tables;
+    EXPECT_NE(tables.find("content|Tabelle|1|2|3||55|"), std::string::npos) << tables;
+}
+
 } // namespace
 } // namespace cli
